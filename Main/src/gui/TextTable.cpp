@@ -92,6 +92,16 @@ StringW TextTable::getText(const std::string& key) const
     return found == mBlocks.end() ? StringW() : found->second;
 }
 
+std::vector<std::string> TextTable::getKeys() const
+{
+    // Every record leaves its key here, one-line records with an empty block.
+    std::vector<std::string> keys;
+    keys.reserve(mBlocks.size());
+    for (const auto& entry : mBlocks)
+        keys.push_back(entry.first);
+    return keys;
+}
+
 void TextTable::clear()
 {
     mOneLine.clear();

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // Localised texts by key from ".tt" files: UTF-16LE text whose first line is
 // skipped, then records, each "##NEW_REC##", a key line, and either one
@@ -28,6 +29,10 @@ public:
     // Copies; empty when the key is absent.
     StringW getString(const std::string& key) const;
     StringW getText(const std::string& key) const;
+    // Whether any record of the key was read, a one-line or a block one.
+    bool hasKey(const std::string& key) const { return mBlocks.count(key) != 0; }
+    // Every key in ascending order.
+    std::vector<std::string> getKeys() const;
     void clear();
 
 private:

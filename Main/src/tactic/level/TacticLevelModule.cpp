@@ -27,6 +27,7 @@
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLBattleFlowHost.h"
+#include "TLMissionFileHost.h"
 #include "TLCraterManager.h"
 #include "TLFrameDriver.h"
 #include "TacticLevelAccess.h"
@@ -135,6 +136,7 @@ void TacticLevelModule::construct()
     createAIScriptFunctions();
     createCommandLayer();
     installBattleFlow();
+    installMissionFileHost();
     mFrameDriver = std::make_unique<TLFrameDriver>();
     mPlayerUnitArr.fill(nullptr);
     mPreviousPlayerUnitName.clear();

@@ -96,6 +96,7 @@ class TLScriptFunctions;
 class BattlePlacer;
 class registerAIScriptFunctions;
 class TLBattleFlowHost;
+class TLMissionFileHost;
 class TLFrameDriver;
 class TLCommandHost;
 class TacticLevelModuleNetworkInfo;
@@ -812,6 +813,9 @@ private:
     bool mMovementMenuHidden = true;
     // What the script facade's battle functions see of the module.
     std::unique_ptr<TLBattleFlowHost> mBattleFlow;
+    // The mission editor's and the briefing's view of the module.
+    std::unique_ptr<TLMissionFileHost> mMissionFileHost;
+    void installMissionFileHost();
     // What the shared overlay services (the message box) see of the battle;
     // installed while the module lives.
     std::unique_ptr<TacticLevelAccess> mGuiAccess;

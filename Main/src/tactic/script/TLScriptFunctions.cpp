@@ -1,5 +1,6 @@
 #include "TLScriptFunctions.h"
 
+#include "CommonToolTip.h"
 #include "LuaTableReaders.h"
 #include "Log.h"
 #include "QuillmarApplication.h"
@@ -130,6 +131,7 @@ TLScriptFunctions::TLScriptFunctions(TLScriptHost* host) : mHost(host)
 
 TLScriptFunctions::~TLScriptFunctions()
 {
+    releaseMissionInfoDialog();
     mSelectionRect->setVisible(false);
     mSelectionRect.reset();
     while (!getGlobalNames().empty())
@@ -229,6 +231,9 @@ void TLScriptFunctions::registerEntry(const TLScriptRegistration& entry)
         break;
     case TLScriptFamily::Debug:
         bindDebugFunction(entry);
+        break;
+    case TLScriptFamily::Mission:
+        bindMissionFunction(entry);
         break;
     default:
         // The family is not built yet: its names stay undefined.

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CommonToolTip;
 class LuaObject;
 class SelectionRectangle;
 class TLBattleFlowHost;
@@ -26,6 +28,7 @@ class TLAreaScriptClass;
 class TLForestBrushScriptClass;
 class TLProgressBarScriptClass;
 class TLRiverScriptClass;
+class TLMissionFileHost;
 class TLScriptHost;
 class TLStaticObjectScriptClass;
 class TLTacticalObject;
@@ -35,6 +38,7 @@ class TLUnit;
 class TLUnitScriptClass;
 class TLUIMinimap;
 struct PlaneFormationParams;
+class TiXmlElement;
 
 // The script-side face of a tactical battle.  The tactical level module owns
 // exactly one, made when its main render target exists and kept across
@@ -606,6 +610,31 @@ public:
     // building kind into files under BUILDING_INFO_FOLDER.
     void generateBuildingInfo();
     static constexpr const char* BUILDING_INFO_FOLDER = "../data/maps/zones_zip/";
+    // Mission files and the mission information (TLScriptFunctionsMission.cpp).
+    // Files are "../data/templates/" + name + ".mis"; a nil name is the one
+    // typed into the editor's prompt.  Failures are logged, never thrown, and
+    // leave the file on disk as it was.  Without a host nothing is loaded and
+    // the mission texts are empty.
+    void setMissionFileHost(TLMissionFileHost* host) { mMissionHost = host; }
+    bool loadMissionFromFile();
+    // The battle's ships, aircraft and land airfields replace the file's
+    // "Units"; a battle without any writes no file.
+    void saveUnitsForMission(const char* name);
+    // The mission-text dialog's choices as the file's "MissionInfo", then
+    // the units as above.
+    void saveMissionInfo(const char* name);
+    // The mission-text dialog: its preview, then by `action` 0 the lists
+    // filled from the mission texts, 1 the begin key's mission functions,
+    // 2 to 4 the tooltip of the end, victory or function list.
+    void createMissionInfo(int action, const char* key);
+    // A mission text's key, or literal text; any other value adds nothing.
+    void addToMissionInfo(const LuaObject& message, int tabs);
+    // Pauses single play and shows the mission-information window.
+    void showMissionInfo();
+    // Replaces the element's "Units" with the qualifying units in name
+    // order; false, with an empty "Units", when none qualified.
+    static bool writeUnitsToXml(TiXmlElement* element);
+    const std::map<StringW, std::string>& getBeginMissionKeys() const { return mBeginMissionKeys; }
 
 private:
     // Reads the table, splits the templates, lets `build` fill the list
@@ -672,6 +701,15 @@ private:
     LuaObject tacticalObjectScript(TLTacticalObject* object);
     LuaObject tacticalObjectTable(const std::vector<TLTacticalObject*>& objects);
     void setSelectedUnitsStatus(const std::string& status);
+    bool bindMissionFunction(const TLScriptRegistration& entry);
+    // The key behind a begin-mission title the dialog lists; a title it
+    // does not list is taken as the key itself.
+    std::string beginMissionKeyOf(const StringW& title) const;
+    void fillMissionTextLists();
+    void listMissionFunctions(const std::string& beginKey);
+    void updateMissionPreview();
+    // The lists whose tooltips it shows forget it before it goes.
+    void releaseMissionInfoDialog();
     // Saving writes the members into the section's children, loading the reverse.
     void exchangeHookTexts(const ObjectAttributeRef& section, bool loading);
     // False when the overlay is missing and no dialog was wanted.
@@ -700,4 +738,8 @@ private:
     std::string mScriptOnToggleGameMenu;
     StringW mFinalMessage;
     FormationPlaneMaker mFormationPlaneMaker;
+    TLMissionFileHost* mMissionHost = nullptr;
+    // Begin-mission titles of the mission-text dialog to their keys.
+    std::map<StringW, std::string> mBeginMissionKeys;
+    std::unique_ptr<CommonToolTip> mMissionInfoDialog;
 };

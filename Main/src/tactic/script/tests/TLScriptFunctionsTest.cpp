@@ -217,7 +217,10 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_create_terrain_from_heightmap",
                                                "tl_create_terrain_from_mesh",
                                                "set_tl_map_name",
+                                               "tl_load_mission_from_file",
                                                "tl_create_terrain_object",
+                                               "tl_save_units_for_mission",
+                                               "tl_create_mission_info",
                                                "tl_get_my_units_by_type",
                                                "tl_get_enemy_units_by_type",
                                                "tl_get_enemy_death_units_by_type",
@@ -226,6 +229,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_enemy_ill_units_by_type",
                                                "tl_add_airplane_to_airstrip",
                                                "tl_add_airplane_to_airstrip_player",
+                                               "tl_save_mission_info_ok",
                                                "tl_mission_failed",
                                                "close_mission_and_exit_to_strateg",
                                                "tl_get_unit",
@@ -290,6 +294,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_minimap_scale",
                                                "tl_set_func_minimap_click",
                                                "tl_get_point_under_cursor",
+                                               "tl_show_mission_info",
                                                "tl_move_camera_to",
                                                "tl_get_object",
                                                "tl_set_planner_timer_is_off",
@@ -328,6 +333,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_set_script_on_select_by_hotkey",
                                                "tl_set_script_on_action",
                                                "tl_set_script_on_action_height",
+                                               "tl_add_to_mission_info",
                                                "tl_set_units_can_fire",
                                                "tl_set_ground_units_fire",
                                                "tl_set_script_on_act_controller",
@@ -438,8 +444,8 @@ TEST_F(TLScriptFunctionsTest, everyBoundNameHasAShapeAndOneWithoutIsFound)
 {
     EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(*level.context));
     // A function under a name of the table that carries no shape yet.
-    ASSERT_EQ(0, run("tl_load_mission_from_file = function () end"));
-    EXPECT_EQ(std::vector<std::string>{"tl_load_mission_from_file"},
+    ASSERT_EQ(0, run("tl_show_statistics = function () end"));
+    EXPECT_EQ(std::vector<std::string>{"tl_show_statistics"},
               TLScriptFunctions::findUnshapedNames(*level.context));
 }
 
