@@ -248,7 +248,7 @@ void TLGodViewCameraController::setFollowedUnit(TLUnit* unit)
         AngleH = Ogre::Math::Clamp(y.valueRadians(), -MAX_FOLLOW_ANGLE, MAX_FOLLOW_ANGLE);
         AngleV = Ogre::Math::Clamp(z.valueRadians(), -MAX_FOLLOW_ANGLE, MAX_FOLLOW_ANGLE);
     }
-    unit->graphUpdate();
+    unit->refreshPicture();
 }
 
 void TLGodViewCameraController::moveTo(float x, float y, float z)

@@ -311,6 +311,6 @@ void TLGodViewCameraController::followDirectly(TLUnit* unit)
     if (unit == nullptr)
         return;
     unit->addListener(this);
-    unit->graphUpdate();
+    unit->refreshPicture();
     unit->setMipmapsEnabled(false);
 }

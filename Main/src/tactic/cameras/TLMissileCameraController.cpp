@@ -46,14 +46,29 @@ float chaseWrapAngle(float angle)
     return angle;
 }
 
+TLPlayerMissileController* chaseMissilePilot()
+{
+    if (theTLUnitControllerManager == nullptr)
+        return nullptr;
+    return dynamic_cast<TLPlayerMissileController*>(
+        theTLUnitControllerManager->getController(TLPlayerMissileController::NAME).get());
+}
+
 // The missile's pilot ends the player's control and gives the view back.
 void chaseReleasePlayerMissile(TLUnit* missile)
 {
-    if (theTLUnitControllerManager == nullptr)
-        return;
-    if (auto* pilot = dynamic_cast<TLPlayerMissileController*>(
-            theTLUnitControllerManager->getController(TLPlayerMissileController::NAME).get()))
+    if (TLPlayerMissileController* pilot = chaseMissilePilot())
         pilot->releaseMissile(missile, true, false);
+}
+
+// The view alone goes back, to the aircraft the missile came from or else
+// to the overview: the pilot let go of the missile when it burst.
+void chaseHandViewBack()
+{
+    const TLPlayerMissileController* pilot = chaseMissilePilot();
+    const char* view = pilot != nullptr && pilot->IsFromPlane ? "CCPlane" : "CCGodView";
+    if (theTLCameraControllerManager != nullptr && theTLCameraControllerManager->getController(view))
+        theTLCameraControllerManager->activate(view);
 }
 }
 
@@ -151,7 +166,7 @@ void TLMissileCameraController::stayAfterMissile()
 {
     if (StayCount > 0 && --StayCount == 0)
     {
-        chaseReleasePlayerMissile(nullptr);
+        chaseHandViewBack();
         return;
     }
     if (isKeyDown(OgreExt::KC_TAB))

@@ -11,7 +11,8 @@ class TLMissileUnit;
 // missile, trails its turns, starts twice as far and a radian off and closes
 // in over the missile's first 120 steps, and fills the information panel for
 // the missile.  Once the missile is gone the view drifts back for a while
-// (Tab cuts it short) and the missile's pilot gives the view back.  The
+// (Tab cuts it short) and then goes back by itself: the pilot has the
+// aircraft again from the burst on, whatever this view shows.  The
 // camera listens to its missile, so a missile taken out of the battle never
 // leaves it holding the address.  Graphics only; main thread only.
 class TLMissileCameraController : public TLCameraController

@@ -255,30 +255,26 @@ void TLPlayerMissileController::releaseMissile(TLUnit* missile, bool switchView,
 {
     if (!missileGone && missile != nullptr && !missile->isDead() && theTLUnitControllerManager != nullptr)
         missile->setController(theTLUnitControllerManager->getController("Missile").get());
-    if (missileGone && missile != nullptr && TLCameraControllerManager::activeControllerName() == "CCMissile")
-    {
-        // The camera shows where it burst until the player moves on; the
-        // burst missile leaves the battle before then, so nobody may keep
-        // its address meanwhile.
-        Stay = true;
-        dropFromMissileCamera();
-        if (TLPlayerPlaneController* pilot = playerPilot(); pilot != nullptr && pilot->CurrentMissile == missile)
-            pilot->CurrentMissile = nullptr;
-        return;
-    }
+    // Who flies what never depends on the view: the aircraft is the pilot's
+    // again at once, whichever camera is shown.  A chase view that watched
+    // the missile burst lingers there and hands the view back by itself.
+    const bool viewLingers = missileGone && missile != nullptr &&
+                             TLCameraControllerManager::activeControllerName() == TLMissileCameraController::NAME;
+    Stay = missileGone && missile != nullptr;
     IsPlaneControlling = false;
-    if (!IsFromPlane)
-    {
-        activateCamera("CCGodView");
+    if (IsFromPlane)
+        if (TLPlayerPlaneController* pilot = playerPilot())
+        {
+            pilot->MissileControlling = false;
+            pilot->CurrentMissile = nullptr;
+        }
+    if (IsFromPlane || viewLingers)
+        dropFromMissileCamera();
+    if (viewLingers)
         return;
-    }
-    if (TLPlayerPlaneController* pilot = playerPilot())
-    {
-        pilot->MissileControlling = false;
-        pilot->CurrentMissile = nullptr;
-    }
-    dropFromMissileCamera();
-    if (switchView)
+    if (!IsFromPlane)
+        activateCamera("CCGodView");
+    else if (switchView)
         activateCamera("CCPlane");
 }
 

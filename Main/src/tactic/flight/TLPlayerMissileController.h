@@ -31,7 +31,7 @@ public:
     // under "Missile"; `switchView` brings the view back to the aircraft.
     void releaseMissile(TLUnit* missile, bool switchView, bool missileGone);
 
-    // The missile is gone while its camera is still shown.
+    // The last missile steered burst rather than being let go.
     bool Stay = false;
     bool IsFromPlane = false;
     // Tick count at attaching.

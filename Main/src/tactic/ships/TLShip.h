@@ -260,6 +260,9 @@ public:
     void updateDeadShip();
     // Bubbles at the surface above the fire ports lying shallow under water.
     void spawnSinkingBubbles(float chance, std::int32_t count);
+    // In single play bubbles far from the camera are not made; never
+    // decides a draw.
+    bool bubblesWorthShowing() const;
     // Turns the whole system off when one of its emitters lies under water;
     // true when it did.
     static bool disableSubmergedEmitters(Ogre::ParticleSystem* system);

@@ -590,22 +590,30 @@ bool TLShip::findBubblePlace(Ogre::Vector3& place)
     return false;
 }
 
-void TLShip::spawnSinkingBubbles(float chance, std::int32_t count)
+bool TLShip::bubblesWorthShowing() const
 {
     TLUnitHost* host = TLUnitHost::get();
-    if (host != nullptr && !host->hasNetClient())
-    {
-        // Only single play may look at the camera: peers draw alike without it.
-        const Ogre::Camera* camera = host->getMainCamera();
-        if (camera != nullptr && camera->getDerivedPosition().distance(getPosition()) > SHIP_BUBBLE_CAMERA_RANGE)
-            return;
-    }
+    if (host == nullptr)
+        return false;
+    // Peers show them alike; on its own a machine skips the far ones.
+    if (host->hasNetClient())
+        return true;
+    const Ogre::Camera* camera = host->getMainCamera();
+    return camera == nullptr || camera->getDerivedPosition().distance(getPosition()) <= SHIP_BUBBLE_CAMERA_RANGE;
+}
+
+void TLShip::spawnSinkingBubbles(float chance, std::int32_t count)
+{
+    // The draws come whatever the camera sees: a battle saved and loaded
+    // with the view elsewhere must draw the same numbers after.
+    const bool shown = bubblesWorthShowing();
     if (OgreExt::Math::UnitRandom() > chance)
         return;
     gatherFirePorts();
     Ogre::Vector3 place;
     if (mFirePorts.empty() || !findBubblePlace(place))
         return;
+    TLUnitHost* host = TLUnitHost::get();
     const ShipSoundSetting& bubbles = shipSoundSettings().bubbles;
     for (; count > 0; --count)
     {
@@ -613,7 +621,7 @@ void TLShip::spawnSinkingBubbles(float chance, std::int32_t count)
         place.x += OgreExt::Math::RangeRandom(-SHIP_BUBBLE_SPREAD, SHIP_BUBBLE_SPREAD);
         place.z += OgreExt::Math::RangeRandom(-SHIP_BUBBLE_SPREAD, SHIP_BUBBLE_SPREAD);
         const bool big = OgreExt::Math::UnitRandom() < SHIP_BIG_BUBBLE_CHANCE;
-        if (host != nullptr)
+        if (shown)
         {
             host->createExplosion(big ? "ShipDeadWaterBulbaBig" : "ShipDeadWaterBulba", place, 1.0f, Name, PlayerID,
                                   0.0f);

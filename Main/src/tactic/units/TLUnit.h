@@ -488,9 +488,14 @@ public:
     // One logic step: moving parts, controller, reload countdowns, then the
     // graphics.  False when the unit is finished and is to be removed.
     virtual bool update();
-    // Keeps the picture in step with the camera; never changes what the
-    // logic reads apart from the wreck's countdown.  False when finished.
+    // The end of the unit's step: the wreck's and the collision pause's
+    // countdowns, the reach-point script, and the picture.  Only the step
+    // calls it.  False when finished.
     virtual bool graphUpdate();
+    // The picture alone, as this machine's camera sees the unit: model
+    // detail, visibility, shadow and sound places.  No countdown, script or
+    // other step state moves, so a camera may call it whenever it likes.
+    void refreshPicture();
     // Listeners are told, in no set order, when the unit is destroyed; none
     // is owned, and adding one twice keeps one entry.
     void addListener(TLUnitListener* listener);

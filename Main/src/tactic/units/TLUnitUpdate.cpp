@@ -182,7 +182,6 @@ void TLUnit::updateOrderLines()
 
 bool TLUnit::graphUpdate()
 {
-    const bool noLodSwitching = lodSwitchingDisabled();
     if ((Flags & UF_REMOVE) != 0)
         return false;
     ++GraphUpdateCount;
@@ -203,7 +202,24 @@ bool TLUnit::graphUpdate()
         BombPath->fade();
     TimeSinceLastUpdate = 0.0f;
     const Ogre::Vector3 position = getPosition();
-    const float distanceSq = cameraDistanceSq(position);
+    refreshPicture();
+    if (!isCannon())
+    {
+        runReachPointScript();
+        updateOrderLines();
+    }
+    if (theNetClient != nullptr && mRootUnitNode != nullptr)
+    {
+        mRootUnitNode->_getDerivedPosition();
+        mRootUnitNode->_getDerivedOrientation();
+    }
+    return position.y > LOST_DEPTH;
+}
+
+void TLUnit::refreshPicture()
+{
+    const bool noLodSwitching = lodSwitchingDisabled();
+    const float distanceSq = cameraDistanceSq(getPosition());
     if (MeshBatch)
         updateMeshBatch(distanceSq, noLodSwitching);
     const bool deep = isDeepUnderWater();
@@ -219,15 +235,4 @@ bool TLUnit::graphUpdate()
         placeShadow();
     if (!SoundsByName.empty())
         updateSoundPositions();
-    if (!isCannon())
-    {
-        runReachPointScript();
-        updateOrderLines();
-    }
-    if (theNetClient != nullptr && mRootUnitNode != nullptr)
-    {
-        mRootUnitNode->_getDerivedPosition();
-        mRootUnitNode->_getDerivedOrientation();
-    }
-    return position.y > LOST_DEPTH;
 }

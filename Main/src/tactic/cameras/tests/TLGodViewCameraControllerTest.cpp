@@ -306,3 +306,42 @@ TEST_F(TLGodViewCameraControllerTest, theEditorsPreviewFollowsItsFirstShipOrAirc
     EXPECT_EQ(&plane, overview->getFollowedUnit());
     TLUnitHost::install(&host);
 }
+
+// The overview follows a unit on this machine alone: taking it up, by the
+// player's choice or from a save, must leave the unit's step state as the
+// step left it, or two machines of one battle part.
+TEST_F(TLGodViewCameraControllerTest, followingAUnitLeavesItsStepStateAlone)
+{
+    overview->_notifyActivated(true);
+    world.placeCamera(Ogre::Vector3(0, 1000, 0));
+    for (const bool fromSave : {false, true})
+    {
+        SCOPED_TRACE(fromSave ? "from a save" : "chosen");
+        TLUnit& unit = unitAt(fromSave ? "Saved" : "Chosen", Ogre::Vector3(0, 600, 0));
+        unit.NotIntersectionTime = 7;
+        unit.GraphUpdateCount = 3;
+        unit.setScriptOnReachPoint("reached = true", unit.getPosition(), 50.0f);
+        if (fromSave)
+        {
+            overview->setFollowedUnit(&unit);
+            const ObjectAttributeRef saved = makeObjectAttribute("CCGodView");
+            ASSERT_TRUE(overview->save(saved));
+            overview->setFollowedUnit(nullptr);
+            unit.NotIntersectionTime = 7;
+            unit.GraphUpdateCount = 3;
+            unit.setScriptOnReachPoint("reached = true", unit.getPosition(), 50.0f);
+            TLGodViewCameraController loaded(&world.reader, world.camera);
+            ASSERT_TRUE(loaded.load(saved));
+            ASSERT_EQ(&unit, loaded.getFollowedUnit());
+        }
+        else
+        {
+            overview->setFollowedUnit(&unit);
+            ASSERT_EQ(&unit, overview->getFollowedUnit());
+        }
+        EXPECT_EQ(7, unit.NotIntersectionTime) << "the pause before its next collision test";
+        EXPECT_EQ(3, unit.GraphUpdateCount);
+        EXPECT_EQ("reached = true", unit.ScriptOnReachPoint) << "the reach-point script waits for the step";
+        overview->setFollowedUnit(nullptr);
+    }
+}

@@ -230,26 +230,38 @@ TEST_F(TLPlayerMissileControllerTest, uTheTargetsDeathAndTheSeaEachEndThePlayers
     }
 }
 
-TEST_F(TLPlayerMissileControllerTest, aMissileBurstUnderItsOwnCameraKeepsTheViewButNobodyKeepsTheMissile)
+// Two machines of one battle look at a burst from different cameras: the
+// pilot's state after it must not depend on which; only the chase view
+// lingers on the burst before it gives the view back.
+TEST_F(TLPlayerMissileControllerTest, aBurstMissileGivesTheAircraftBackWhicheverCameraShowsIt)
 {
     auto* camera = new TLMissileCameraController(nullptr, nullptr);
     cameras.registerController(SharedRef<TLCameraController>(camera));
-    TLMissileUnit& missile = launch();
-    camera->setMissile(&missile);
-    cameras.activate("CCMissile");
-    ASSERT_EQ(steering, missile.getController());
-    missile.bombMakeExploByWaterOrLand(false);
-    EXPECT_TRUE(steering->Stay);
-    EXPECT_EQ("CCMissile", TLCameraControllerManager::activeControllerName()) << "the view stays on the burst";
-    // The burst missile leaves the battle before the view goes back.
-    EXPECT_EQ(nullptr, pilot->CurrentMissile);
-    EXPECT_EQ(nullptr, camera->getMissile());
-    EXPECT_TRUE(pilot->MissileControlling);
+    for (const char* shown : {"CCMissile", "CCPlane", "CCGodView"})
+    {
+        SCOPED_TRACE(shown);
+        TLMissileUnit& missile = launch();
+        camera->setMissile(&missile);
+        cameras.activate(shown);
+        ASSERT_EQ(steering, missile.getController());
+        missile.bombMakeExploByWaterOrLand(false);
+        EXPECT_TRUE(steering->Stay);
+        EXPECT_FALSE(steering->IsPlaneControlling);
+        // The burst missile leaves the battle; the pilot flies his aircraft.
+        EXPECT_EQ(nullptr, pilot->CurrentMissile);
+        EXPECT_EQ(nullptr, camera->getMissile());
+        EXPECT_FALSE(pilot->MissileControlling);
 
-    for (int frame = 0; frame < TLMissileCameraController::STAY_FRAMES; ++frame)
-        camera->processFrameEvent(Ogre::FrameEvent{});
-    EXPECT_EQ("CCPlane", TLCameraControllerManager::activeControllerName());
-    EXPECT_FALSE(pilot->MissileControlling);
+        const bool chased = std::string(shown) == "CCMissile";
+        EXPECT_EQ(chased ? std::string("CCMissile") : std::string("CCPlane"),
+                  TLCameraControllerManager::activeControllerName())
+            << "the chase view stays on the burst, any other goes to the aircraft";
+        for (int frame = 0; frame < TLMissileCameraController::STAY_FRAMES && chased; ++frame)
+            camera->processFrameEvent(Ogre::FrameEvent{});
+        EXPECT_EQ("CCPlane", TLCameraControllerManager::activeControllerName());
+        EXPECT_FALSE(pilot->MissileControlling);
+        EXPECT_EQ(nullptr, pilot->CurrentMissile);
+    }
 }
 
 TEST_F(TLPlayerMissileControllerTest, releasedByUItFliesOnUnderMissile)

@@ -10,13 +10,15 @@
 
 #include "TLAirUnit.h"
 #include "TLCameraControllerManager.h"
-#include "TLMissileCameraController.h"
 #include "TLPlaneUnitData.h"
 #include "TLPlayerMissileController.h"
 #include "TLUnitAmmo.h"
 
 #include "OgreExt/Clock.h"
 #include "PlayerInput.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
@@ -70,14 +72,15 @@ TLAirUnit* pilotFighter(const TacticLevelModule& level)
 }
 
 // What one comparison does beyond the flight plan: where it saves and
-// stops, what it hangs on the fighter before the flight, what the player's
-// hands do from the save (or the load) on and let go before the end, and
-// what it looks at every step.  The same hands act in both runs.
+// stops, what it hangs on the fighter and does before the flight, what the
+// player's hands do from the save (or the load) on and let go before the
+// end, and what it looks at every step.  The same hands act in both runs.
 struct PilotRun
 {
     std::int32_t saveStep = PILOT_SAVE_STEP;
     std::int32_t lastStep = PILOT_LAST_STEP;
     std::function<void(TLAirUnit&)> arm;
+    std::function<void(StagedGame&)> beforeFlight;
     std::function<void(StagedGame&)> handsFromTheSave;
     std::function<void(StagedGame&)> letGo;
     std::function<void(const TacticLevelModule&, std::int32_t)> look;
@@ -148,6 +151,8 @@ SavedPilotBattle flyAndSave(const PilotRun& plan = {})
     fighter->setController(pilot);
     if (plan.arm)
         plan.arm(*fighter);
+    if (plan.beforeFlight)
+        plan.beforeFlight(run.game);
     watchAndFly(run.game, saved.digests, plan);
     EXPECT_TRUE(save_resume::runUntil(run.game, plan.saveStep));
     saved.situation = pilotSituation(level);
@@ -292,15 +297,7 @@ PilotRun steeredMissileRun(SteeredMissile& missile)
         ammo.recountTotal();
         pilot_hands::battlePilot()->ControlFiredMissiles = true;
     };
-    // The view chases the rocket in both runs: the staged game leaves the
-    // loaded battle without a camera, and where the camera stands changes
-    // which units draw their full models.
-    run.handsFromTheSave = [](StagedGame& game)
-    {
-        if (TLCameraControllerManager* cameras = game.level->getCameraControllerManager())
-            cameras->activate(TLMissileCameraController::NAME);
-        spaceKey(game, true);
-    };
+    run.handsFromTheSave = [](StagedGame& game) { spaceKey(game, true); };
     run.letGo = [](StagedGame& game) { spaceKey(game, false); };
     run.look = [&missile](const TacticLevelModule& level, std::int32_t step) { missile.look(level, step); };
     return run;
@@ -347,4 +344,46 @@ TEST(TacticLevelPilotSaveResume, aMissileSteeredByThePlayerGoesOnAfterALoadWithW
         EXPECT_GE(run->letGo, run->gone) << "the pilot still steers the burst rocket";
     }
     EXPECT_EQ(before.gone, after.gone);
+}
+
+namespace
+{
+// Where this machine looks from, far out over the sea and high up: from
+// there every unit of the fight shows its far model or none.
+const Ogre::Vector3 FAR_AWAY(30000.0f, 8000.0f, 30000.0f);
+
+void lookFromFarAway(StagedGame& game)
+{
+    if (TLCameraControllerManager* cameras = game.level->getCameraControllerManager())
+        cameras->deactivateActive();
+    if (Ogre::SceneNode* eye = game.level->getCamera()->getParentSceneNode())
+        eye->setPosition(FAR_AWAY);
+}
+}
+
+// Two machines of one battle look from different places: one from near the
+// fight and then chasing the rocket its player steers and bursts, the other
+// from far away all along.  The battle must go the same way on both, step by step.
+TEST(TacticLevelPilotView, aSteeredRocketsFlightAndBurstAreTheSameWhereverTheCameraLooksFrom)
+{
+    SKIP_WITHOUT_DISPLAY();
+    SteeredMissile chased;
+    const SavedPilotBattle near = flyAndSave(steeredMissileRun(chased));
+    ASSERT_FALSE(chased.name.empty()) << "the player never steered the rocket";
+
+    SteeredMissile seenFromAfar;
+    PilotRun farRun = steeredMissileRun(seenFromAfar);
+    const std::function<void(StagedGame&)> hands = farRun.handsFromTheSave;
+    farRun.beforeFlight = lookFromFarAway;
+    // The launch gave the view to the rocket: it is taken away again.
+    farRun.handsFromTheSave = [hands](StagedGame& game)
+    {
+        lookFromFarAway(game);
+        hands(game);
+    };
+    const SavedPilotBattle far = flyAndSave(farRun);
+    ASSERT_GE(chased.gone, 0) << "Space never burst the rocket";
+    EXPECT_EQ(chased.gone, seenFromAfar.gone);
+    EXPECT_EQ(chased.letGo, seenFromAfar.letGo);
+    save_resume::expectSameSteps(near.digests, far.digests, 0, MISSILE_LAST_STEP);
 }

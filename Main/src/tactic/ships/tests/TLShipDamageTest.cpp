@@ -524,19 +524,33 @@ TEST_F(TLShipDamageTest, bubblesRiseAboveShallowFirePortsWithTheirSound)
     }
 }
 
-TEST_F(TLShipDamageTest, bubblesFarFromTheCameraDrawNothingInSinglePlayOnly)
+TEST_F(TLShipDamageTest, bubblesFarFromTheCameraAreShownInNetworkPlayOnlyButDrawAlikeEverywhere)
 {
     Ogre::Camera* camera = world.scene->createCamera("DamageCamera");
-    world.root()->createChildSceneNode(Ogre::Vector3(5000, 0, 0))->attachObject(camera);
+    Ogre::SceneNode* eye = world.root()->createChildSceneNode(Ogre::Vector3(5000, 0, 0));
+    eye->attachObject(camera);
     damage.camera = camera;
-    for (bool network : {false, true})
-    {
-        damage.netClient = network;
-        TLShip& ship = wreck(3, {-4.0f});
-        const std::uint16_t before = OgreExt::Math::GetRandomPos();
-        ship.spawnSinkingBubbles(0.5f, 1);
-        EXPECT_EQ(network, damageDrawsSince(before) > 0) << network;
-    }
+    std::vector<int> draws;
+    for (const Ogre::Vector3& at : {Ogre::Vector3(5000, 0, 0), Ogre::Vector3(10, 0, 0)})
+        for (bool network : {false, true})
+        {
+            SCOPED_TRACE(std::string(network ? "network" : "single") + " play, camera at " +
+                         std::to_string(at.x));
+            eye->setPosition(at);
+            eye->_update(true, false);
+            damage.netClient = network;
+            damage.explosions.clear();
+            TLShip& ship = wreck(3, {-4.0f});
+            OgreExt::Math::buildRandTable(21);
+            ship.spawnSinkingBubbles(1.0f, 1);
+            draws.push_back(damageDrawsSince(0));
+            const bool near = at.x < 100.0f;
+            EXPECT_EQ(network || near ? 1u : 0u, damage.explosions.size());
+        }
+    ASSERT_FALSE(draws.empty());
+    EXPECT_GT(draws.front(), 0);
+    for (int count : draws)
+        EXPECT_EQ(draws.front(), count) << "the camera changed the synchronised draws";
     damage.camera = nullptr;
 }
 
