@@ -196,6 +196,8 @@ TacticLevelModule::~TacticLevelModule()
     delete theNetServer;
     if (mActivated && !mDeactivated)
         deactivate();
+    else
+        stopListening();
     if (TLUnitHost::get() == this)
         TLUnitHost::install(nullptr);
     if (&TLUIHost::get() == this)
@@ -215,6 +217,17 @@ TacticLevelModule::~TacticLevelModule()
     MemoryStats::setSceneNodeCounter(MemoryStats::SceneNodeCounter());
     if (theTacticLevelModule == this)
         theTacticLevelModule = nullptr;
+}
+
+// An activation that threw half-way (a broken battle handed over) leaves the
+// module registered with the scene and the input; the application draws its
+// closing frame and reads its keys after the modules are gone.
+void TacticLevelModule::stopListening()
+{
+    if (mSceneManager != nullptr)
+        mSceneManager->removeRenderQueueListener(this);
+    if (OgreExt::EventProcessor* processor = OgreExt::EventProcessor::getSingletonPtr())
+        processor->removeKeyListener(this);
 }
 
 bool TacticLevelModule::hasNetClient() const

@@ -937,6 +937,7 @@ private:
     double loadingScriptSeconds() const;
     void finishLoading();
     void releaseBattleManagers();
+    void stopListening();
     void resetBattleState();
     static int clampTo7(int index) { return index < 0 || index > 7 ? 7 : index; }
     static int clampTo8(int index) { return index < 0 || index > 8 ? 8 : index; }
