@@ -214,7 +214,7 @@ Ogre::Vector3 TLGodViewCameraController::showBuildingInfo()
     }
     const TLUnitHost* host = TLUnitHost::get();
     const std::string kind = host != nullptr ? host->getBuildingKind(hit.second->getObjectName()) : std::string();
-    StringW text = kind.empty() ? u"unknown" : host->getStrategicText("Building_" + kind);
+    StringW text = kind.empty() ? u"unknown" : host->getStrategicTextString("Building_" + kind);
     text += u"." + TLAimIndicator::wholeNumber(hit.second->getHealthPercent()) + u"%." +
             TLAimIndicator::tacticalText("IDS_DISTANCE") + TLAimIndicator::wholeNumber(hit.first);
     placeCursorPanel(text, TLAimIndicator::BUILDING_COLOUR, 0.0f);

@@ -1178,6 +1178,8 @@ public:
     bool hasTacticalText(const std::string& key) const override;
     // The campaign's main string table, through the campaign's host.
     StringW getStrategicText(const std::string& key) const override;
+    // And its text table.
+    StringW getStrategicTextString(const std::string& key) const override;
     bool getStrategicDescription(const std::string& key, StringW& out) const override;
     bool isAmmunitionAccounted() const override { return mAmmunitionAccounted; }
     bool isCampaignBattle() const override { return mCampaignBattle; }

@@ -68,6 +68,11 @@ StringW TacticLevelModule::getStrategicText(const std::string& key) const
     return SLLevelHost::get()->getString(key);
 }
 
+StringW TacticLevelModule::getStrategicTextString(const std::string& key) const
+{
+    return SLLevelHost::get()->getTextString(key);
+}
+
 bool TacticLevelModule::getStrategicDescription(const std::string& key, StringW& out) const
 {
     if (!SLLevelHost::isInstalled())

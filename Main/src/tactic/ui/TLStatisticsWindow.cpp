@@ -37,13 +37,13 @@ bool hasTacticalText(const std::string& key)
     return host != nullptr && host->hasTacticalText(key);
 }
 
-// The campaign's table answers the key itself, or nothing, for a kind it
-// does not name.
+// The campaign's text table answers nothing, or the key itself, for a kind
+// it does not name.
 StringW buildingName(const std::string& kind)
 {
     const TLUnitHost* host = TLUnitHost::get();
     const std::string key = "Building_" + kind;
-    const StringW name = host != nullptr ? host->getStrategicText(key) : StringW();
+    const StringW name = host != nullptr ? host->getStrategicTextString(key) : StringW();
     return name == utf8ToUtf16(key) ? StringW() : name;
 }
 

@@ -217,6 +217,14 @@ public:
         (void)key;
         return StringW();
     }
+    // The one-line text of the key from the campaign's text table (names of
+    // buildings, unit types and persons); empty while no campaign supplies
+    // texts or the table has none.
+    virtual StringW getStrategicTextString(const std::string& key) const
+    {
+        (void)key;
+        return StringW();
+    }
     // The campaign's name, one-line text and block text of the key, joined
     // by line ends; false, with `out` untouched, while no campaign runs.
     virtual bool getStrategicDescription(const std::string& key, StringW& out) const

@@ -36,12 +36,30 @@ TEST(SampleMissionData, textTablesReadWithoutComplaint)
 {
     // A record left open swallows the next one's marker and is logged at
     // every start of the game.
-    for (const char* table : {"/arch0000/gui/MissionsText.tt"})
+    for (const char* table : {"/arch0000/gui/MissionsText.tt", "/arch0000/gui/StrategLevel.tt"})
     {
         SCOPED_TRACE(table);
         LogLines log;
         TextTable texts(std::string(QM_DATA_DIR) + table, false);
         EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    }
+}
+
+// The overview's pointer and the statistics name a building by its kind's
+// line in the campaign's text table; the campaign's building hint shows the
+// kind's block text.
+TEST(SampleMissionData, everyBuildingKindOfTheGameParametersHasItsNameAndDescription)
+{
+    const ObjectAttributeRef params(loadTree(QM_DATA_DIR "/arch0000/params/GameParams.xml"));
+    const ObjectAttributeRef buildings = getChildObject(params, "Buildings", false);
+    ASSERT_TRUE(buildings);
+    ASSERT_NE(buildings->childrenBegin(), buildings->childrenEnd());
+    const TextTable texts(QM_DATA_DIR "/arch0000/gui/StrategLevel.tt", false);
+    for (auto it = buildings->childrenBegin(); it != buildings->childrenEnd(); ++it)
+    {
+        const std::string key = "Building_" + it->first;
+        EXPECT_FALSE(texts.getString(key).empty()) << key;
+        EXPECT_FALSE(texts.getText(key).empty()) << key;
     }
 }
 

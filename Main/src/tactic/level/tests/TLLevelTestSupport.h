@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // The shell as a test sets it up: a configuration tree, a profile, the main
@@ -52,6 +54,31 @@ struct FakeShell : TLModuleShell
     std::vector<std::string> missionLog;
     bool campaign = false;
     std::string nextModule;
+};
+
+// The module writes its debug copies of a finished battle's hand-over tree
+// to "../data/modules/tl" from the working folder, as from the installed
+// game's "bin".  Run from a build folder beside the sources, that is the
+// source tree's data: a test's battle works in a folder of its own instead.
+class InstalledWorkingFolder
+{
+public:
+    explicit InstalledWorkingFolder(const std::filesystem::path& root) : mPrevious(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(root / "bin");
+        std::filesystem::create_directories(root / "data/modules/tl");
+        std::filesystem::current_path(root / "bin");
+    }
+    ~InstalledWorkingFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(mPrevious, ignored);
+    }
+    InstalledWorkingFolder(const InstalledWorkingFolder&) = delete;
+    InstalledWorkingFolder& operator=(const InstalledWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path mPrevious;
 };
 
 // A real window for the module to find, the script manager its facade
@@ -129,6 +156,8 @@ public:
 
     GuiTestWindow window;
     ScriptLevelEnvironment level;
+    // Back to the folder the test ran from before the level's folder goes.
+    InstalledWorkingFolder working{level.env.folder};
     KeyBinder binder;
     Profile* profile = nullptr;
     // The keys the module polls; none unless a test gives a reader.

@@ -4,6 +4,7 @@
 // house of the island while Ctrl is held.
 
 #include "StagedOverviewFixture.h"
+#include "StrategicTextTables.h"
 #include "TLAimIndicator.h"
 #include "TLBombFall.h"
 #include "TLCameraControllerManager.h"
@@ -320,10 +321,11 @@ TEST_F(TacticLevelSightsTest, theBombSightMarksWhereTheBombsFallTallerTheSteeper
 }
 
 // Over a house of the island the pointer names it only while Ctrl is held,
-// in blue, with its kind's text, health and distance; the debug controls
-// name it always and let a launcher be put on it.
+// in blue, with its kind's name from the campaign's text table, health and
+// distance; the debug controls name it always and let a launcher be put on it.
 TEST_F(TacticLevelSightsTest, ctrlOverAHouseNamesItsKindHealthAndDistanceInBlueAndTheDebugAidPutsALauncherOnIt)
 {
+    const StrategicTextTables campaignTexts;
     const TLStaticObject* house = game.level->getStaticObjectManager()->getObject("sample_isle_house_1");
     ASSERT_NE(nullptr, house);
     ASSERT_EQ("House", game.level->getBuildingKind("sample_isle_house_1"));
@@ -338,7 +340,7 @@ TEST_F(TacticLevelSightsTest, ctrlOverAHouseNamesItsKindHealthAndDistanceInBlueA
     ASSERT_TRUE(game.frame());
     ASSERT_TRUE(overlayShown("TL/Debug/Aim"));
     const int distance = int(camera->getDerivedPosition().distance(house->getPosition()));
-    EXPECT_EQ(utf16ToUtf8(game.level->getStrategicText("Building_House")) + ".100%." + text("IDS_DISTANCE") +
+    EXPECT_EQ("Barracks.100%." + text("IDS_DISTANCE") +
                   std::to_string(distance),
               caption("TL/Debug/AimPanelTargetName"));
     const Frame frame(game.window());

@@ -5,6 +5,7 @@
 
 #include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
+#include "StrategicTextTables.h"
 #include "TLSceneChecks.h"
 
 #include "QMCC.h"
@@ -12,8 +13,6 @@
 #include "SLPersonManager.h"
 #include "ScriptManager.h"
 #include "ScriptContext.h"
-#include "StringTable.h"
-#include "TextTable.h"
 #include "TLPlayerInterface.h"
 #include "TLTerrainManager.h"
 #include "TLUIUnitBar.h"
@@ -42,33 +41,6 @@
 
 namespace
 {
-// The strategic level's texts as the program's strategic level reads them:
-// ranks from its string table, persons' names from its text table.  The
-// staged game runs the tactical level alone.
-class StrategicTextTables : public SLLevelHost
-{
-public:
-    StrategicTextTables()
-    {
-        mStrings.readFile("res://StrategLevel.st", true);
-        mTexts.readFile("res://StrategLevel.tt", true);
-        SLLevelHost::install(this);
-    }
-    ~StrategicTextTables() override { SLLevelHost::install(nullptr); }
-    StrategicTextTables(const StrategicTextTables&) = delete;
-    StrategicTextTables& operator=(const StrategicTextTables&) = delete;
-    StringW getString(const std::string& key) const override
-    {
-        const StringW& text = mStrings.get(key);
-        return text.empty() ? utf8ToUtf16(key) : text;
-    }
-    StringW getTextString(const std::string& key) const override { return mTexts.getString(key); }
-
-private:
-    StringTable mStrings;
-    TextTable mTexts;
-};
-
 // Where the ship lies in the sample map's open water, east of the island.
 const Ogre::Vector3 OPEN_WATER(3500.0f, 0.0f, 0.0f);
 

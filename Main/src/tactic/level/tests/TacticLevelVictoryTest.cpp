@@ -4,6 +4,7 @@
 #include "LoadingScreen.h"
 #include "ProgressBar.h"
 #include "SampleGuiData.h"
+#include "ScratchFolder.h"
 #include "MsgBox.h"
 #include "QMCC.h"
 #include "QMTimerManager.h"
@@ -462,6 +463,30 @@ TEST_F(TacticLevelVictoryTest, theResultGoesIntoTheTreeUnitByUnitBetweenItsTwoCo
     ASSERT_TRUE(after);
     EXPECT_EQ("(missing)", childText(getChildObject(before, "CommonInfo", false), "BioBombUseCount"));
     EXPECT_EQ("2", childText(getChildObject(after, "CommonInfo", false), "BioBombUseCount"));
+}
+
+// Run from a build folder beside the sources, a test's battle must not put
+// its copies of the hand-over tree into the source tree's data.
+TEST(TacticLevelVictoryFiles, aTestsBattleWritesItsResultCopiesInItsOwnFolder)
+{
+    // The same layout as a build folder's: "../data/modules/tl" is there.
+    const ScratchFolder tree("qm-victory-tree");
+    const InstalledWorkingFolder build(tree.path());
+    {
+        LevelEnvironment env;
+        if (!env.available())
+            GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        TacticLevelModule& module = env.make();
+        ObjectAttributeRef handedOver = makeObjectAttribute("BattleInfo");
+        getChildObject(handedOver, "CommonInfo", true);
+        env.shell->interModuleData = handedOver;
+        module.activate();
+        module.writeBattleResult();
+        EXPECT_TRUE(std::filesystem::exists("../data/modules/tl/battleInfo_VORK.xml"));
+        module.deactivate();
+    }
+    EXPECT_EQ(tree.path() / "bin", std::filesystem::current_path());
+    EXPECT_TRUE(std::filesystem::is_empty(tree.path() / "data/modules/tl"));
 }
 
 TEST_F(TacticLevelVictoryTest, aPlannerBattleEndsByItsTask)

@@ -9,13 +9,13 @@
 #include <vector>
 
 // The level as the statistics and the scoreboard read it: texts the test
-// names, the campaign's building names, the pauses sent and the players'
-// pings.
+// names, the campaign's building names from its text table, the pauses sent
+// and the players' pings.
 class StatisticsUnitHost : public PanelTestHost
 {
 public:
     bool hasTacticalText(const std::string& key) const override { return knownTexts.count(key) != 0; }
-    StringW getStrategicText(const std::string& key) const override
+    StringW getStrategicTextString(const std::string& key) const override
     {
         const auto it = strategicTexts.find(key);
         return it != strategicTexts.end() ? utf8ToUtf16(it->second) : StringW();
