@@ -6,6 +6,8 @@
 #include "StagedGame.h"
 
 #include "AINode.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "BattlePlacer.h"
 #include "TLAISupervisor.h"
 #include "TLUnit.h"
@@ -52,4 +54,35 @@ protected:
 
     StagedGame game;
     BattlePlacer* placer = nullptr;
+};
+
+// The local player 0 attacks, so that his areas are the "Attack…" ones and
+// his rival's the "Defend…" ones.
+class StagedAttackingPlacerFixture : public StagedPlacerFixture
+{
+protected:
+    void SetUp() override
+    {
+        StagedPlacerFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NE(nullptr, theTLAreaManager);
+        ASSERT_EQ(0, game.level->getMyPlayerNum());
+        GameDescriptor attacking;
+        attacking.GameMode = 0;
+        placer->setGameDescriptor(attacking);
+    }
+    // A rectangle of the map, width along x and depth along z.
+    TLArea* zone(const std::string& name, float x, float z, float width = 100.0f, float depth = 100.0f)
+    {
+        TLArea* area = theTLAreaManager->getArea(name);
+        if (area == nullptr)
+            area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
+        area->setPosition(Ogre::Vector3(x, 0.0f, z));
+        area->setDimensions(width, depth);
+        // The inside test reads the node's place in the world, which the
+        // next drawn frame would bring up to date.
+        area->getSceneNode()->_update(true, false);
+        return area;
+    }
 };

@@ -6,6 +6,7 @@
 #include "StagedPlacerFixture.h"
 #include "TLSceneChecks.h"
 
+#include "SLLevelHost.h"
 #include "SLUnit.h"
 #include "TLAirstripUnit.h"
 #include "TLArea.h"
@@ -34,39 +35,40 @@ const Ogre::Vector3 FAR_ZONE(-2000.0f, 0.0f, -2500.0f);
 const Ogre::Vector3 RIVAL_ZONE(3500.0f, 0.0f, -2500.0f);
 const char* const CARRIER_PATH = "Ships.SampleCarrier.Prototype";
 
-class TacticLevelPlacerDeployTest : public StagedPlacerFixture
+// The campaign's texts of the models, which the list's titles show.
+class ModelTitles : public SLLevelHost
+{
+public:
+    StringW getTextString(const std::string& key) const override { return utf8ToUtf16("The " + key); }
+};
+
+class TacticLevelPlacerDeployTest : public StagedAttackingPlacerFixture
 {
 protected:
     void SetUp() override
     {
-        StagedPlacerFixture::SetUp();
+        StagedAttackingPlacerFixture::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_NE(nullptr, theTLAreaManager);
-        ASSERT_EQ(0, game.level->getMyPlayerNum());
-        GameDescriptor attacking;
-        attacking.GameMode = 0;
-        placer->setGameDescriptor(attacking);
-        zone("Attack1", NEAR_ZONE.x, NEAR_ZONE.z);
-        zone("Attack2", FAR_ZONE.x, FAR_ZONE.z);
-        zone("Defend1", RIVAL_ZONE.x, RIVAL_ZONE.z);
+        zone("Attack1", NEAR_ZONE.x, NEAR_ZONE.z, 1000.0f, 1000.0f);
+        zone("Attack2", FAR_ZONE.x, FAR_ZONE.z, 1000.0f, 1000.0f);
+        zone("Defend1", RIVAL_ZONE.x, RIVAL_ZONE.z, 1000.0f, 1000.0f);
         for (const Ogre::Vector3& centre : {NEAR_ZONE, FAR_ZONE, RIVAL_ZONE})
             ASSERT_LT(game.level->getTerrainHeight(centre.x, centre.z), -5.0f) << "the zones lie on the sea";
     }
     void TearDown() override
     {
+        SLLevelHost::install(nullptr);
         TLAISupervisor::clearSideModifications();
         StagedPlacerFixture::TearDown();
     }
-    TLArea* zone(const std::string& name, float x, float z, float width = 1000.0f, float depth = 1000.0f)
+    // The units list shown, as the placer shows it, with the models' titles.
+    QM::CListBoxGuiElementNew* shownList()
     {
-        TLArea* area = theTLAreaManager->getArea(name);
-        if (area == nullptr)
-            area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
-        area->setPosition(Ogre::Vector3(x, 0.0f, z));
-        area->setDimensions(width, depth);
-        area->getSceneNode()->_update(true, false);
-        return area;
+        SLLevelHost::install(&titles);
+        if (Ogre::Overlay* overlay = placer->getOverlay())
+            overlay->show();
+        return placer->mUnitsList;
     }
     // A record waiting for its creation, in the stock and the first
     // creation's list.
@@ -115,6 +117,8 @@ protected:
         return utf8ToUtf16("Unit ") + wideToUtf16(visible) +
                utf8ToUtf16(" cannot be set in its deployment area and goes back to the reserve");
     }
+    // Visible names are the ships' class names: the lines are told apart
+    // by how many there are.
     int shown(const StringW& line) const
     {
         int count = 0;
@@ -123,6 +127,8 @@ protected:
         return count;
     }
     static Ogre::Vector3 at(const TLUnit* made) { return made->getSceneNode()->getPosition(); }
+
+    ModelTitles titles;
 };
 
 void expectAtXZ(const Ogre::Vector3& expected, const Ogre::Vector3& actual)
@@ -256,6 +262,8 @@ TEST_F(TacticLevelPlacerDeployTest, carrierPlanesParkOnTheirCarriersDeck)
     const std::vector<TLUnit*> decks = carrier->getAirstrips();
     ASSERT_FALSE(decks.empty());
     placer->mAirgroupsLinks[30] = decks.front();
+    placer->mFormationParents[30] = -1;
+    placer->mFormationParents[31] = -1;
     TLUnit* first = slotted("DeckFighter1", FIGHTER_PATH, 0, 30, "Attack1", Ogre::Vector3::ZERO, "Fighter");
     TLUnit* second = slotted("DeckFighter2", FIGHTER_PATH, 0, 30, "Attack1", Ogre::Vector3::ZERO, "Fighter");
     // Formation 31 is no part of the air group, and its plane is in none.
@@ -362,6 +370,7 @@ TEST_F(TacticLevelPlacerDeployTest, whatFindsNoPlaceGoesBackToTheStockWithALineF
         TLUnit* made = slotted(name, CRUISER_PATH, c.player, 60 + run, "Attack1", {5000.0f, 0.0f, 0.0f});
         ASSERT_NE(nullptr, made);
         const StringW line = cannotPlaceLine(made);
+        const int linesBefore = shown(line);
         const int stock = placer->getUnitsQuantity(c.player, CRUISER_PATH);
         BattlePlacer::UnplacedLists unplaced;
         BattlePlacer::PlacedFlags placed{};
@@ -372,7 +381,7 @@ TEST_F(TacticLevelPlacerDeployTest, whatFindsNoPlaceGoesBackToTheStockWithALineF
         EXPECT_EQ(nullptr, unit(name));
         EXPECT_FALSE(placer->isUnitInPlacer(made));
         EXPECT_EQ(stock + 1, placer->getUnitsQuantity(c.player, CRUISER_PATH));
-        EXPECT_EQ(c.lines, shown(line));
+        EXPECT_EQ(c.lines, shown(line) - linesBefore);
     }
     EXPECT_NE(std::string::npos,
               game.installation.log().find("Store unit by posInFormation == (countUnitsInSmallFormation - 1)"));
@@ -387,14 +396,13 @@ TEST_F(TacticLevelPlacerDeployTest, shipsWithoutASlotAreStoredBackBeforeThePlace
     ASSERT_NE(nullptr, theirs);
     ASSERT_NE(nullptr, plane);
     placer->mUndeployedUnits = {mine, theirs, plane};
-    const StringW mineLine = cannotPlaceLine(mine);
-    const StringW theirsLine = cannotPlaceLine(theirs);
+    const StringW line = cannotPlaceLine(mine);
+    ASSERT_EQ(line, cannotPlaceLine(theirs)) << "both of one class";
     placer->removeUndeployed();
     EXPECT_EQ(nullptr, unit("NoSlotMine"));
     EXPECT_EQ(nullptr, unit("NoSlotTheirs"));
     EXPECT_EQ(plane, unit("NoSlotPlane"));
-    EXPECT_EQ(1, shown(mineLine));
-    EXPECT_EQ(0, shown(theirsLine));
+    EXPECT_EQ(1, shown(line)) << "only the local player's";
     EXPECT_EQ(1, placer->getUnitsQuantity(0, CRUISER_PATH));
     EXPECT_EQ(1, placer->getUnitsQuantity(1, CRUISER_PATH));
     EXPECT_EQ(std::list<TLUnit*>{plane}, placer->mUndeployedUnits);
@@ -402,7 +410,7 @@ TEST_F(TacticLevelPlacerDeployTest, shipsWithoutASlotAreStoredBackBeforeThePlace
 
 TEST_F(TacticLevelPlacerDeployTest, theUnitsListShowsTheStockWithTitlesCountsAndTooltips)
 {
-    QM::CListBoxGuiElementNew* list = placer->mUnitsList;
+    QM::CListBoxGuiElementNew* list = shownList();
     ASSERT_NE(nullptr, list);
     const SharedRef<DelayedUnitInfo> cruiser = waiting("Stock1", CRUISER_PATH, 0, "Cruiser");
     waiting("Stock2", CRUISER_PATH, 0, "Cruiser");
@@ -416,6 +424,7 @@ TEST_F(TacticLevelPlacerDeployTest, theUnitsListShowsTheStockWithTitlesCountsAnd
     const std::string title = utf16ToUtf8(makeModificationTitle(
         ObjectAttributeRef(ObjectAttributeRef(placer->mModificationsByPlayer[0])->findByDottedPath(CRUISER_PATH)),
         "SampleCruiser"));
+    EXPECT_EQ("The SampleCruiser", title);
     EXPECT_EQ(0u, caption.find(title + ".")) << caption;
     EXPECT_EQ(caption.size() - 5, caption.rfind("2 pcs")) << caption;
     EXPECT_NE(std::string::npos, caption.find("...")) << caption;
@@ -425,7 +434,9 @@ TEST_F(TacticLevelPlacerDeployTest, theUnitsListShowsTheStockWithTitlesCountsAnd
     EXPECT_EQ(0u, hint.find(" " + title + ". ")) << hint;
     EXPECT_EQ(hint.size() - 1, hint.find('\n')) << hint;
 
-    placer->mUnitTypesListener.actionPerformed(nullptr);
+    // Shown rows take their tooltips when the list arranges them, as its
+    // next update of the screen does.
+    list->_update();
     const OgreExt::GuiElement* row = OgreExt::GuiElement::from(list->getGuiElementByItemIndex(0));
     ASSERT_NE(nullptr, row);
     EXPECT_EQ(placer->mTypeHints[CRUISER_PATH], row->getToolTip());
@@ -439,7 +450,7 @@ TEST_F(TacticLevelPlacerDeployTest, theUnitsListShowsTheStockWithTitlesCountsAnd
 
 TEST_F(TacticLevelPlacerDeployTest, theSelectionOutlivesARebuildThatKeepsItsPaths)
 {
-    QM::CListBoxGuiElementNew* list = placer->mUnitsList;
+    QM::CListBoxGuiElementNew* list = shownList();
     ASSERT_NE(nullptr, list);
     waiting("Sel1", CRUISER_PATH, 0, "Cruiser");
     waiting("Sel2", FIGHTER_PATH, 0, "Fighter");
