@@ -131,3 +131,18 @@ TEST_F(BattlePlacerDeployTest, theStateLineCountsSlotsLinksPlacementsAirGroupsLi
     placer->writeDigest(digest);
     EXPECT_NE(std::string::npos, digest.str().find("\nplacer state" + expected + "\n"));
 }
+
+TEST_F(BattlePlacerDeployTest, withNetworkLoggingTheStateBeforeThePlanesIsLoggedAndSentForEveryRun)
+{
+    make().initFromBattleInfo(false);
+    placer->deployUnits(3);
+    EXPECT_TRUE(host.synchroLines.empty()) << "no network logging";
+    host.units.networkLogging = true;
+    placer->mMaxShipsCount = 4;
+    placer->deployUnits(3);
+    placer->deployUnits(8);
+    ASSERT_EQ(1u, host.synchroLines.size()) << "player 8 is none";
+    EXPECT_EQ("before tryToPlaceAirplanes: " + placer->getStateString(), host.synchroLines.front().first);
+    EXPECT_TRUE(host.synchroLines.front().second);
+    EXPECT_NE(std::string::npos, host.synchroLines.front().first.find(" ms=4 "));
+}
