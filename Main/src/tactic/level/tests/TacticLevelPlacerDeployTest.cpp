@@ -59,8 +59,7 @@ protected:
     void TearDown() override
     {
         SLLevelHost::install(nullptr);
-        TLAISupervisor::clearSideModifications();
-        StagedPlacerFixture::TearDown();
+        StagedAttackingPlacerFixture::TearDown();
     }
     // The units list shown, as the placer shows it, with the models' titles.
     QM::CListBoxGuiElementNew* shownList()
@@ -255,35 +254,71 @@ TEST_F(TacticLevelPlacerDeployTest, aShipOnLandIsLeftUnplaced)
     EXPECT_FALSE(placed[0]);
 }
 
-TEST_F(TacticLevelPlacerDeployTest, carrierPlanesParkOnTheirCarriersDeck)
+TEST_F(TacticLevelPlacerDeployTest, carrierPlanesParkOnTheLinkedDeckOrTheFirstFreeDeckOfTheShip)
 {
-    TLUnit* carrier = slotted("HomeCarrier", CARRIER_PATH, 0, 30, "Attack1", Ogre::Vector3::ZERO, "Avianosec");
-    ASSERT_NE(nullptr, carrier);
-    const std::vector<TLUnit*> decks = carrier->getAirstrips();
-    ASSERT_FALSE(decks.empty());
-    placer->mAirgroupsLinks[30] = decks.front();
-    placer->mFormationParents[30] = -1;
-    placer->mFormationParents[31] = -1;
-    TLUnit* first = slotted("DeckFighter1", FIGHTER_PATH, 0, 30, "Attack1", Ogre::Vector3::ZERO, "Fighter");
-    TLUnit* second = slotted("DeckFighter2", FIGHTER_PATH, 0, 30, "Attack1", Ogre::Vector3::ZERO, "Fighter");
-    // Formation 31 is no part of the air group, and its plane is in none.
-    TLUnit* loose = slotted("LooseFighter", FIGHTER_PATH, 0, 31, "Attack1", Ogre::Vector3::ZERO, "Fighter");
-    ASSERT_NE(nullptr, first);
-    ASSERT_NE(nullptr, second);
-    ASSERT_NE(nullptr, loose);
-    placer->findDelayedUnitInfo(loose)->mIsInAirgroup = true;
+    struct Case
+    {
+        const char* label;
+        bool linkToDeck;   // else to the hull, which is no airstrip
+        std::vector<int> onFirstDeck;
+        std::vector<int> onSecondDeck;
+    };
+    const Case cases[] = {
+        {"a deck that is no catapult takes them all", true, {0, 1, 2}, {}},
+        {"the ship's first free deck, all taken the first", false, {0, 2}, {1}},
+    };
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        const std::string prefix = "Run" + std::to_string(run++);
+        TLUnit* carrier = loadTwoDeckCarrier(prefix + "Carrier");
+        ASSERT_NE(nullptr, carrier);
+        const std::vector<TLUnit*> decks = carrier->getAirstrips();
+        ASSERT_EQ(2u, decks.size());
+        ASSERT_NE(0, static_cast<TLAirstripUnit*>(decks.front())->getBasingType());
+        placer->mUnits.clear();
+        placer->mAirgroupsLinks.clear();
+        placer->mAirgroupsLinks[30] = c.linkToDeck ? decks.front() : carrier;
+        placer->mFormationParents[30] = -1;
+        placer->mFormationParents[31] = -1;
+        placer->mFormationParents[32] = 30;
+        std::vector<TLUnit*> fighters;
+        for (int i = 0; i < 3; ++i)
+        {
+            TLUnit* made = slotted(prefix + "Fighter" + std::to_string(i), FIGHTER_PATH, 0, 32, "Attack1",
+                                   Ogre::Vector3::ZERO, "Fighter");
+            ASSERT_NE(nullptr, made);
+            fighters.push_back(made);
+        }
+        // Formation 31 is no part of the air group, and its plane is in one.
+        TLUnit* loose =
+            slotted(prefix + "Loose", FIGHTER_PATH, 0, 31, "Attack1", Ogre::Vector3::ZERO, "Fighter");
+        ASSERT_NE(nullptr, loose);
+        placer->findDelayedUnitInfo(loose)->mIsInAirgroup = true;
 
-    BattlePlacer::UnplacedLists unplaced;
-    BattlePlacer::PlacedFlags placed{};
-    placer->tryToPlaceUnits(0, unplaced, placed);
-    std::vector<TLUnit*> parked;
-    static_cast<TLAirstripUnit*>(decks.front())->collectParkedPlanes(parked, true, false);
-    EXPECT_NE(parked.end(), std::find(parked.begin(), parked.end(), first));
-    EXPECT_NE(parked.end(), std::find(parked.begin(), parked.end(), second)) << "all decks taken: the first";
-    EXPECT_TRUE(placementOf(first)->mOnCarrier);
-    EXPECT_TRUE(placementOf(second)->mOnCarrier);
-    EXPECT_FALSE(placementOf(loose)->mOnCarrier);
-    EXPECT_EQ(std::list<TLUnit*>{loose}, unplaced[0]);
+        BattlePlacer::UnplacedLists unplaced;
+        BattlePlacer::PlacedFlags placed{};
+        placer->tryToPlaceUnits(0, unplaced, placed);
+        const auto parkedOn = [](TLUnit* deck) {
+            std::vector<TLUnit*> parked;
+            static_cast<TLAirstripUnit*>(deck)->collectParkedPlanes(parked, true, false);
+            return parked;
+        };
+        const auto fightersNumbered = [&fighters](const std::vector<int>& numbers) {
+            std::vector<TLUnit*> listed;
+            for (int number : numbers)
+                listed.push_back(fighters[static_cast<std::size_t>(number)]);
+            return listed;
+        };
+        EXPECT_EQ(fightersNumbered(c.onFirstDeck), parkedOn(decks[0]));
+        EXPECT_EQ(fightersNumbered(c.onSecondDeck), parkedOn(decks[1]));
+        for (TLUnit* fighter : fighters)
+            EXPECT_TRUE(placementOf(fighter)->mOnCarrier) << fighter->getName();
+        EXPECT_FALSE(placementOf(loose)->mOnCarrier);
+        EXPECT_EQ(std::list<TLUnit*>{loose}, unplaced[0]);
+        EXPECT_FALSE(placed[0]) << "parking places nothing by slot";
+    }
 }
 
 TEST_F(TacticLevelPlacerDeployTest, slotlessPlanesFillTheBattalionsOfTheFirstDivision)
