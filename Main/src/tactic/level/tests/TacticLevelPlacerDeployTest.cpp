@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -357,6 +358,29 @@ TEST_F(TacticLevelPlacerDeployTest, slotlessPlanesFillTheBattalionsOfTheFirstDiv
         EXPECT_GE(at(planes[static_cast<std::size_t>(s.plane)]).y, 200.0f);
     }
     EXPECT_TRUE(unplaced[0].empty());
+}
+
+// Six divisions of six battalions of 27: the 973rd plane of a zone and
+// player has no slot and is not moved.
+TEST_F(TacticLevelPlacerDeployTest, aZoneTakesAtMost972SlotlessPlanesOfAPlayer)
+{
+    std::vector<TLUnit*> planes;
+    for (int i = 0; i < 973; ++i)
+    {
+        TLUnit* made = slotted("Many" + std::to_string(i), FIGHTER_PATH, 0, 41, "Attack1", Ogre::Vector3::ZERO,
+                               "Fighter");
+        ASSERT_NE(nullptr, made) << i;
+        placer->mPlanes.push_back(made);
+        planes.push_back(made);
+    }
+    const Ogre::Vector3 lastAt = at(planes.back());
+    BattlePlacer::UnplacedLists unplaced;
+    placer->tryToPlaceAirplanes(0, unplaced);
+    // Division 6 stands 1800 behind, battalion 6 1200 across, unit 27 at (-270, 90).
+    expectAtXZ(NEAR_ZONE + Ogre::Vector3(-2070.0f, 0.0f, 1290.0f), at(planes[971]));
+    EXPECT_EQ(lastAt, at(planes.back()));
+    EXPECT_EQ(unplaced[0].end(), std::find(unplaced[0].begin(), unplaced[0].end(), planes.back()))
+        << "not listed as unplaced either";
 }
 
 TEST_F(TacticLevelPlacerDeployTest, aPlayerWithNothingPlacedBySlotGetsTheSmallZoneSlots)
