@@ -25,5 +25,18 @@ if landing then
     end
 end
 
+-- The deployment areas of a battle the player deploys in: the attacker's
+-- south of the island, the defender's north of it, both on water deep
+-- enough for the ships' paths and wide enough for a fleet's formation.
+local function deployment_area (name, z)
+    local area = tl_create_area (name, "Rectangular", "Invisible")
+    if area then
+        area:set_dimensions (3000, 1100)
+        area:set_position (0, z)
+    end
+end
+deployment_area ("Attack1", 3400)
+deployment_area ("Defend1", -3400)
+
 -- The island's buildings and the rest of its layout.
 tl_restore_units ("sample_isle")

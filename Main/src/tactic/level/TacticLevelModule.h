@@ -680,6 +680,9 @@ public:
     // Lends the script facade the battle's pause, speed and players.
     void installBattleFlow();
     void startPlannerTimer();
+    // A battle the local player deploys in starts with every player's
+    // forces placed by the placer, the battle paused in deploy mode.
+    void deployAtStart();
     // Replaces what the frame loop asks of the application; never null.
     void setFrameDriver(std::unique_ptr<TLFrameDriver> driver);
     // The network client reported the end of the game for this machine.

@@ -325,6 +325,8 @@ void TacticLevelModule::activate()
     mPaused = true;
     if (mScriptFunctions)
         mScriptFunctions->setPaused(false, true);
+    if (!mRestoringSave)
+        deployAtStart();
     updateOcclusionQueries();
     // The world built after the units drew numbers too: the saved battle
     // goes on from its own.
@@ -340,6 +342,20 @@ void TacticLevelModule::activate()
 // Every machine of a network game draws the same synchronised numbers and
 // names anonymous objects alike only when both sequences restart from the
 // server's seed.
+void TacticLevelModule::deployAtStart()
+{
+    if (!mBattlePlacer || !isDeployMode(mMyPlayerNum))
+        return;
+    setDeployMode(mMyPlayerNum, true, false, false);
+    mBattlePlacer->setNearestActiveZones();
+    for (std::int32_t player = 0; player < BattlePlacer::PLAYERS; ++player)
+    {
+        mBattlePlacer->deployUnits(player);
+        if (isNetworkLogging())
+            logInfo(ACTIVATE, "Deploy units end");
+    }
+}
+
 // The battle planner's time limit ends with a script the timer runs.
 void TacticLevelModule::startPlannerTimer()
 {

@@ -249,5 +249,5 @@ void BattlePlacer::writeDigest(std::ostream& out) const
         << mIsMinimapVisible << mIsCameraFly << ' ' << mMaxShipsCount << ' ' << mMaxPlanesCount;
     for (std::int32_t player = 0; player < PLAYERS; ++player)
         out << ' ' << countPlayerUnits(player, false, true) << '/' << countPlayerUnits(player, true, false);
-    out << '\n';
+    out << '\n' << "placer state" << getStateString() << '\n';
 }

@@ -198,9 +198,52 @@ public:
     SharedRef<UnitPlacement> findUnitPlacement(const TLUnit* unit) const;
     SharedRef<DelayedUnitInfo> findDelayedUnitInfo(const TLUnit* unit) const;
 
+    // Automatic deployment.  One run places one player's forces: his
+    // waiting units are created within the limits, each takes its slot,
+    // planes park on their owner or spread over the aircraft templates, and
+    // what finds no place goes back into the stock.
+    using UnplacedLists = std::array<std::list<TLUnit*>, PLAYERS>;
+    using PlacedFlags = std::array<bool, PLAYERS>;
+    void deployUnits(std::int32_t player);
+    void makeInitialDeploy(std::int32_t player);
+    void removeUndeployed();
+    void tryToPlaceUnits(std::uint8_t player, UnplacedLists& unplaced, PlacedFlags& placed);
+    void tryToPlaceAirplanes(std::uint8_t player, UnplacedLists& unplaced);
+    void tryToPlaceUnitsInSmallFormationAndClearUnplaced(std::uint8_t player, PlacedFlags& placed,
+                                                         UnplacedLists& unplaced);
+    // Throws for a record filed under another player.
+    void checkUnitsMapErrors();
+    // Null without a record of the unit; a carrier keeps its own zone.
+    TLArea* chooseDeployZone(UnitPlacement& placement);
+    Ogre::Vector3 getFormationOffset(std::int32_t formation) const;
+    void notifyOwnerPlaced(const std::string& unitName, std::int32_t player);
+    std::string getStateString() const;
+    // The first creation's limits of ships (first) and planes (second).
+    std::pair<std::int32_t, std::int32_t> initialLimits(std::int32_t player) const;
+    // False when the unit was listed already.
+    static bool addUnplacedUnit(UnplacedLists& unplaced, TLUnit* unit);
+
+    // The units list: a row per modification still in stock.
+    void buildUnitTypesList();
+    void rememberSelectedTypes();
+    void restoreSelectedTypes();
+    // Writes the modification's parameter lines into the text; plane tells
+    // the kind.  The planner's menu lends one while it exists.
+    using ModificationDescriber =
+        std::function<void(const ObjectAttributeRef& modification, bool plane, StringW& text, int width)>;
+    static void setModificationDescriber(ModificationDescriber describer);
+    void showTypeHints();
+
     // The placer's own action listener of the units list.
     class UnitTypesListener : public OgreExt::ActionListener
     {
+    public:
+        explicit UnitTypesListener(BattlePlacer& placer) : mPlacer(placer) {}
+        // A null event asks for the shown rows' tooltips.
+        void actionPerformed(OgreExt::ActionEvent* event) override;
+
+    private:
+        BattlePlacer& mPlacer;
     };
 
     std::int32_t mBattlePlacerMode = 3;
@@ -245,7 +288,7 @@ public:
     std::map<std::string, PlaneOwner> mPlaneOwners;
     std::list<AttributeRef> mStartingPlanes;
     std::list<AttributeRef> mStartingAirgroupShips;
-    UnitTypesListener mUnitTypesListener;
+    UnitTypesListener mUnitTypesListener{*this};
 
 private:
     void listenToElements();
@@ -276,6 +319,16 @@ private:
     void refuseOutOfZone(std::int32_t player) const;
     // False, logged, when a record of the unit was never created.
     bool returnToStock(TLUnit& unit);
+    // Automatic deployment's steps.
+    SharedRef<DelayedUnitInfo> findRecord(const DelayedUnitInfo* record) const;
+    void tellCannotPlace(TLUnit& unit);
+    void parkOnOwner(TLUnit& plane, TLUnit& owner);
+    bool placeCarrierBorne(std::int32_t formation, UnitPlacement& placement, UnplacedLists& unplaced);
+    void placeBySlot(TLUnit& unit, const Ogre::Vector3& position, const UnitPlacement& placement,
+                     UnplacedLists& unplaced, PlacedFlags& placed);
+    bool placeInSmallFormation(TLUnit& unit, std::int32_t player);
+    StringW typeHint(const std::string& path, const DelayedUnitInfo& info);
+    StringW rowTitle(const std::string& path, const DelayedUnitInfo& info);
 
     static BattlePlacer* msSingleton;
     TLPlacerHost& mHost;

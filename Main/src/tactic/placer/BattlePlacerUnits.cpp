@@ -115,7 +115,9 @@ bool BattlePlacer::collides(TLUnit& unit, const Ogre::Vector3& position) const
         const TLUnit* other = entry.second.get();
         if (isOwnPart(*other, unit) || other->isGround())
             continue;
-        const float radius = (other->Flags & TLUnit::UF_IS_PLANE) != 0 ? 5.0f : 50.0f;
+        // A plane's guns and turrets keep a plane's distance, not a ship's.
+        const TLUnit* whole = other->getTopParent() != nullptr ? other->getTopParent() : other;
+        const float radius = (whole->Flags & TLUnit::UF_IS_PLANE) != 0 ? 5.0f : 50.0f;
         if (theTLUnitManager->areUnitsIntersecting(other, unit, radius, Ogre::Vector3::ZERO, true))
             return true;
         if (ship && theTLAIPathManager != nullptr && !theTLAIPathManager->isPointFree(position))

@@ -4,6 +4,8 @@
 
 #include <OgreVector.h>
 
+#include <string>
+
 class TLUnitHost;
 
 // What the battle placer asks of the tactical level beyond what every unit
@@ -25,4 +27,11 @@ public:
     virtual void setPlacerShown(bool shown) { (void)shown; }
     // The overview camera goes to the position; nothing without one.
     virtual void moveOverviewCamera(const Ogre::Vector3& position) { (void)position; }
+    // A line for the peers' comparison of their states; nothing without
+    // network logging.
+    virtual void sendSynchroString(const std::string& text, bool withRandom)
+    {
+        (void)text;
+        (void)withRandom;
+    }
 };

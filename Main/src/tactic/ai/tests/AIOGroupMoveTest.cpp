@@ -99,8 +99,8 @@ TEST_F(AIOGroupMoveTest, theBattalionPlacesComeFromItsFileWithHeightAndDepthSwap
         const Ogre::Vector3 expected(written.x, written.z, written.y);
         EXPECT_TRUE(orderOf(*battalion[place - 1]).getRelativePos().positionEquals(expected, 1e-3f));
     }
-    // The file has no tenth place.
-    EXPECT_EQ(Ogre::Vector3::ZERO, orderOf(*battalion[9]).getRelativePos());
+    // The tenth place, beyond the first three rows, comes from the file too.
+    EXPECT_TRUE(orderOf(*battalion[9]).getRelativePos().positionEquals(Ogre::Vector3(-120, 5, -90), 1e-3f));
     const std::vector<TLUnit*> layers = sendGroup("layers", 9, 8);
     for (std::size_t place = 2; place <= 9; ++place)
     {

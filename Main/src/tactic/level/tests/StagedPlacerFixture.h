@@ -6,6 +6,10 @@
 #include "StagedGame.h"
 
 #include "AINode.h"
+#include "Attribute.h"
+#include "ObjectAttribute.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "BattlePlacer.h"
 #include "TLAISupervisor.h"
 #include "TLUnit.h"
@@ -40,7 +44,11 @@ protected:
         ASSERT_NE(nullptr, placer);
         TLAISupervisor::registerUnitsInPlacer = false;
     }
-    void TearDown() override { TLAISupervisor::registerUnitsInPlacer = false; }
+    void TearDown() override
+    {
+        TLAISupervisor::clearSideModifications();
+        TLAISupervisor::registerUnitsInPlacer = false;
+    }
     TLUnit* unit(const std::string& name) const { return game.level->getUnitManager()->getUnit(name).get(); }
     AINode* newNode(int player) { return appendNewAINode(game.level->getPlayerData(player).aiRoots); }
     // A unit the AI supervisor makes from its record, as the placer would.
@@ -50,6 +58,68 @@ protected:
         return unit(name);
     }
 
+    // The sample carrier with a second deck astern, for this battle only:
+    // copies of its parameters, its template with a second deck port and
+    // player 0's modification with a deck in that port.
+    TLUnit* loadTwoDeckCarrier(const std::string& name)
+    {
+        static const std::string TWO_DECKS = "TwoDeckCarrier";
+        static const std::string SECOND_PORT = "DeckPort2";
+        const ObjectAttributeRef ships = getChildObject(game.level->getGameParams(), "Ships", false);
+        ships->addChild(shareAttribute(ships->getChild("SampleCarrier"), &TWO_DECKS, true));
+        TLUnitManager& units = *game.level->getUnitManager();
+        if (!units.loadTemplate(TWO_DECKS, std::string()))
+            return nullptr;
+        const ObjectAttributeRef ports = getChildObject(units.getTemplate(TWO_DECKS), "Ports", false);
+        const AttributeRef astern = shareAttribute(ports->getChild("DeckPort"), &SECOND_PORT, true);
+        getChildObject(getChildObject(ObjectAttributeRef(astern), "Transform", false), "Translate", false)
+            ->getChild("Z")
+            ->fromString("-60");
+        ports->addChild(astern);
+
+        const ObjectAttributeRef modifications(
+            shareAttribute(TLAISupervisor::getDefaultModifications(), nullptr, true));
+        const ObjectAttributeRef carriers = getChildObject(modifications, "Ships", false);
+        carriers->addChild(shareAttribute(carriers->getChild("SampleCarrier"), &TWO_DECKS, true));
+        const ObjectAttributeRef slots =
+            getChildObject(getChildObject(getChildObject(carriers, TWO_DECKS, false), "Prototype", false), "Slots",
+                           false);
+        slots->addChild(shareAttribute(slots->getChild("DeckPort"), &SECOND_PORT, true));
+        TLAISupervisor::setSideModifications(0, modifications);
+        return load(name, "Ships." + TWO_DECKS + ".Prototype", 0);
+    }
+
     StagedGame game;
     BattlePlacer* placer = nullptr;
+};
+
+// The local player 0 attacks, so that his areas are the "Attack…" ones and
+// his rival's the "Defend…" ones.
+class StagedAttackingPlacerFixture : public StagedPlacerFixture
+{
+protected:
+    void SetUp() override
+    {
+        StagedPlacerFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NE(nullptr, theTLAreaManager);
+        ASSERT_EQ(0, game.level->getMyPlayerNum());
+        GameDescriptor attacking;
+        attacking.GameMode = 0;
+        placer->setGameDescriptor(attacking);
+    }
+    // A rectangle of the map, width along x and depth along z.
+    TLArea* zone(const std::string& name, float x, float z, float width = 100.0f, float depth = 100.0f)
+    {
+        TLArea* area = theTLAreaManager->getArea(name);
+        if (area == nullptr)
+            area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
+        area->setPosition(Ogre::Vector3(x, 0.0f, z));
+        area->setDimensions(width, depth);
+        // The inside test reads the node's place in the world, which the
+        // next drawn frame would bring up to date.
+        area->getSceneNode()->_update(true, false);
+        return area;
+    }
 };

@@ -32,41 +32,6 @@ protected:
         placer->mDelayedUnitsByPlayer[player].emplace(modification, record);
         return record;
     }
-    void TearDown() override
-    {
-        TLAISupervisor::clearSideModifications();
-        StagedPlacerFixture::TearDown();
-    }
-    // The sample carrier with a second deck astern, for this battle only:
-    // copies of its parameters, its template with a second deck port and
-    // player 0's modification with a deck in that port.
-    TLUnit* loadTwoDeckCarrier(const std::string& name)
-    {
-        static const std::string TWO_DECKS = "TwoDeckCarrier";
-        static const std::string SECOND_PORT = "DeckPort2";
-        const ObjectAttributeRef ships = getChildObject(game.level->getGameParams(), "Ships", false);
-        ships->addChild(shareAttribute(ships->getChild("SampleCarrier"), &TWO_DECKS, true));
-        TLUnitManager& units = *game.level->getUnitManager();
-        if (!units.loadTemplate(TWO_DECKS, std::string()))
-            return nullptr;
-        const ObjectAttributeRef ports = getChildObject(units.getTemplate(TWO_DECKS), "Ports", false);
-        const AttributeRef astern = shareAttribute(ports->getChild("DeckPort"), &SECOND_PORT, true);
-        getChildObject(getChildObject(ObjectAttributeRef(astern), "Transform", false), "Translate", false)
-            ->getChild("Z")
-            ->fromString("-60");
-        ports->addChild(astern);
-
-        const ObjectAttributeRef modifications(
-            shareAttribute(TLAISupervisor::getDefaultModifications(), nullptr, true));
-        const ObjectAttributeRef carriers = getChildObject(modifications, "Ships", false);
-        carriers->addChild(shareAttribute(carriers->getChild("SampleCarrier"), &TWO_DECKS, true));
-        const ObjectAttributeRef slots =
-            getChildObject(getChildObject(getChildObject(carriers, TWO_DECKS, false), "Prototype", false), "Slots",
-                           false);
-        slots->addChild(shareAttribute(slots->getChild("DeckPort"), &SECOND_PORT, true));
-        TLAISupervisor::setSideModifications(0, modifications);
-        return load(name, "Ships." + TWO_DECKS + ".Prototype", 0);
-    }
 };
 
 std::vector<TLUnit*> parkedOn(TLUnit* strip)

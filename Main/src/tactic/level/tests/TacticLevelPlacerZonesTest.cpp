@@ -38,33 +38,9 @@ const char* const OUT_OF_ZONE = "A unit cannot be placed outside its deployment 
 constexpr int OUT_OF_ZONE_LINE = 23;
 constexpr std::int32_t PLAYER_MOVE = 13;
 
-class TacticLevelPlacerZonesTest : public StagedPlacerFixture
+class TacticLevelPlacerZonesTest : public StagedAttackingPlacerFixture
 {
 protected:
-    void SetUp() override
-    {
-        StagedPlacerFixture::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_NE(nullptr, theTLAreaManager);
-        ASSERT_EQ(0, game.level->getMyPlayerNum());
-        GameDescriptor attacking;
-        attacking.GameMode = 0;
-        placer->setGameDescriptor(attacking);
-    }
-    // A rectangle of the map, width along x and depth along z.
-    TLArea* zone(const std::string& name, float x, float z, float width = 100.0f, float depth = 100.0f)
-    {
-        TLArea* area = theTLAreaManager->getArea(name);
-        if (area == nullptr)
-            area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
-        area->setPosition(Ogre::Vector3(x, 0.0f, z));
-        area->setDimensions(width, depth);
-        // The inside test reads the node's place in the world, which the
-        // next drawn frame would bring up to date.
-        area->getSceneNode()->_update(true, false);
-        return area;
-    }
     // A unit of the placer's stock, standing at the point.
     TLUnit* held(const std::string& name, const Ogre::Vector3& at, int player = 0,
                  const std::string& modification = CRUISER_PATH)

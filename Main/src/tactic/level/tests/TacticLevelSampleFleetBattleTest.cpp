@@ -1,6 +1,7 @@
 // The sample fleet battle handed over to the staged game: its starting
-// forces wait in the battle placer while the local player deploys, the
-// carrier's fighters fly in with the carrier, and without a deploying
+// forces are filed in the battle placer while the local player deploys and
+// come in by the deployment at the start, in their zones, the carrier's
+// fighters parked on it; without a deploying
 // player every record is a unit at once.  A broken copy of it, handed over
 // to the game program, ends the start in the entry's error box.
 
@@ -9,8 +10,15 @@
 #include "AINode.h"
 #include "BattlePlacer.h"
 #include "TLAISupervisor.h"
+#include "TLAirstripUnit.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
+
+#include "OgreExt/Math.h"
+#include "QMCC.h"
+#include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
 #include <gtest/gtest.h>
 
@@ -84,20 +92,17 @@ protected:
 };
 }
 
-TEST_F(TacticLevelSampleFleetBattleTest, theDeployingPlayersForcesWaitAndTheCarrierBringsItsFighters)
+TEST_F(TacticLevelSampleFleetBattleTest, theDeployingPlayersForcesAreFiledAndTheDeploymentBringsThemIn)
 {
     start(true);
-    for (const std::string& name : allRecordNames())
-        EXPECT_EQ(nullptr, unit(name)) << name;
     EXPECT_EQ(SAMPLE_RECORDS, filed());
+    // The deployment at the start created every filed record within the
+    // limits: nothing is left in stock.
     for (const auto& [player, path, name] : SAMPLE_RECORDS)
     {
-        const auto sameKey = [&, player = player, path = path](const Filed& r) {
-            return std::get<0>(r) == player && std::get<1>(r) == path;
-        };
-        EXPECT_EQ(std::count_if(SAMPLE_RECORDS.begin(), SAMPLE_RECORDS.end(), sameKey),
-                  placer->getUnitsQuantity(player, path))
-            << name;
+        EXPECT_EQ(0, placer->getUnitsQuantity(player, path)) << name;
+        ASSERT_NE(nullptr, unit(name)) << name;
+        EXPECT_EQ(player, unit(name)->getPlayerId()) << name;
     }
     // Carried fighters are neither stock nor filed; the scout flies alone.
     EXPECT_EQ(0, placer->getUnitsQuantity(0, FIGHTER));
@@ -109,7 +114,7 @@ TEST_F(TacticLevelSampleFleetBattleTest, theDeployingPlayersForcesWaitAndTheCarr
         for (const auto& entry : placer->mDelayedUnitsByPlayer[static_cast<std::size_t>(player)])
         {
             ASSERT_NE(nullptr, entry.second->mAINode) << entry.first;
-            EXPECT_TRUE(entry.second->mAINode->isHeld()) << entry.first;
+            EXPECT_TRUE(entry.second->mIsCreated) << entry.first;
             EXPECT_FALSE(entry.second->mIsInAirgroup) << entry.first;
         }
     // Fleet, its squadron inside it, and the Japanese division.
@@ -117,11 +122,72 @@ TEST_F(TacticLevelSampleFleetBattleTest, theDeployingPlayersForcesWaitAndTheCarr
     EXPECT_EQ(-1, placer->mFormationsInfo.at(1)->mParentID);
     EXPECT_EQ(1, placer->mFormationsInfo.at(2)->mParentID);
     EXPECT_EQ(1, static_cast<int>(placer->mFormationsInfo.at(3)->mPlayerID));
-    // Frames of the deployment create nothing by themselves.
+    // Frames of the deployment create nothing more by themselves.
+    const std::size_t count = game.level->getUnitManager()->getUnits().size();
     ASSERT_TRUE(game.frame());
-    for (const std::string& name : allRecordNames())
-        EXPECT_EQ(nullptr, unit(name)) << name;
+    EXPECT_EQ(count, game.level->getUnitManager()->getUnits().size());
     game.level->setDeployModeFlag(0, false);
+}
+
+TEST_F(TacticLevelSampleFleetBattleTest, atTheStartEverySidesForcesStandInItsZoneAndTheBattleWaitsPaused)
+{
+    start(true);
+    EXPECT_TRUE(game.level->isDeployMode(0));
+    EXPECT_TRUE(game.level->paused());
+    EXPECT_EQ("Attack1", placer->getActiveZoneName(0));
+    EXPECT_EQ("Defend1", placer->getActiveZoneName(1));
+    const TLArea* own = theTLAreaManager->getArea("Attack1");
+    const TLArea* rival = theTLAreaManager->getArea("Defend1");
+    ASSERT_NE(nullptr, own);
+    ASSERT_NE(nullptr, rival);
+    for (const auto& [player, path, name] : SAMPLE_RECORDS)
+    {
+        const TLUnit* made = unit(name);
+        ASSERT_NE(nullptr, made) << name;
+        EXPECT_TRUE((player == 0 ? own : rival)->isInside(made->getPosition())) << name << " " << made->getPosition();
+    }
+    // The carrier's fighters stand parked on its deck.
+    const std::vector<TLUnit*> decks = unit("Unit_Carrier")->getAirstrips();
+    ASSERT_FALSE(decks.empty());
+    std::vector<TLUnit*> parked;
+    for (TLUnit* deck : decks)
+        static_cast<TLAirstripUnit*>(deck)->collectParkedPlanes(parked, true, false);
+    for (const std::string& fighter : CARRIED_FIGHTERS)
+        EXPECT_NE(parked.end(), std::find(parked.begin(), parked.end(), unit(fighter))) << fighter;
+    // Everything came in: the local player's list has no row left.
+    ASSERT_NE(nullptr, placer->mUnitsList);
+    EXPECT_EQ(0, placer->mUnitsList->getItemCount());
+    game.level->setDeployModeFlag(0, false);
+}
+
+TEST_F(TacticLevelSampleFleetBattleTest, theSameStartWithTheSameSeedDeploysAlike)
+{
+    struct Outcome
+    {
+        std::vector<std::pair<std::string, Ogre::Vector3>> positions;
+        std::string state;
+    };
+    const auto startWith = [this](std::uint32_t seed) {
+        OgreExt::Math::buildRandTable(seed);
+        QMCC::makeUniqueName(static_cast<int>(seed));
+        start(true);
+        Outcome outcome;
+        for (const auto& [name, made] : game.level->getUnitManager()->getUnits())
+            outcome.positions.emplace_back(name, made->getPosition());
+        outcome.state = placer->getStateString();
+        game.level->setDeployModeFlag(0, false);
+        game.deactivate();
+        return outcome;
+    };
+    const Outcome first = startWith(5);
+    const Outcome second = startWith(5);
+    EXPECT_EQ(first.state, second.state);
+    ASSERT_EQ(first.positions.size(), second.positions.size());
+    for (std::size_t i = 0; i < first.positions.size(); ++i)
+    {
+        EXPECT_EQ(first.positions[i].first, second.positions[i].first);
+        EXPECT_EQ(first.positions[i].second, second.positions[i].second) << first.positions[i].first;
+    }
 }
 
 TEST_F(TacticLevelSampleFleetBattleTest, withoutADeployingPlayerEveryRecordIsAUnitAtOnce)

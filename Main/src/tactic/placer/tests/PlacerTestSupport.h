@@ -13,6 +13,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class PlacerUnitHost : public FakeUnitHost
 {
@@ -24,7 +26,9 @@ public:
         return player >= 0 && player < 8 ? &players[static_cast<std::size_t>(player)] : nullptr;
     }
     int getBaseOwner() const override { return baseOwner; }
+    bool isNetworkLogging() const override { return networkLogging; }
     bool network = false;
+    bool networkLogging = false;
     bool deploying = false;
     int baseOwner = -1;
     std::array<TLPlayerAIData, 8> players;
@@ -35,8 +39,13 @@ class FakePlacerHost : public TLPlacerHost
 public:
     TLUnitHost& getUnitHost() override { return units; }
     const AttributeRef& getBattleInfo() const override { return battleInfo; }
+    void sendSynchroString(const std::string& text, bool withRandom) override
+    {
+        synchroLines.emplace_back(text, withRandom);
+    }
 
     PlacerUnitHost units;
+    std::vector<std::pair<std::string, bool>> synchroLines;
     AttributeRef battleInfo;
 };
 
