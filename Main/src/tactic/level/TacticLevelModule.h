@@ -1205,7 +1205,7 @@ public:
     // Sent to every machine (kind 20) and remembered for the cycle it runs
     // in; only with network logging on, outside the main menu.  withRandom
     // appends the synchronised table's position.
-    void sendSynchroString(const std::string& text, bool withRandom);
+    void sendSynchroString(const std::string& text, bool withRandom) override;
     // A unit's state line as a synchro string; null gives text + "Unit = NULL".
     void logUnitNetInfo(const TLUnit* unit, const std::string& text) override;
     void sendStateSynchroString(const std::string& text, const std::string& scope) override;
