@@ -20,6 +20,7 @@
 #include "OgreExt/CursorOverlay.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreSceneNode.h>
 
@@ -62,8 +63,13 @@ bool isNetworkBattle()
 
 void showOverlay(const char* name, bool visible)
 {
-    if (TLUnitHost* host = TLUnitHost::get())
-        host->setOverlayVisible(name, visible);
+    if (Ogre::Overlay* overlay = TLAimIndicator::findOverlay(name))
+    {
+        if (visible)
+            overlay->show();
+        else
+            overlay->hide();
+    }
 }
 
 void showCursor(bool visible)
@@ -105,6 +111,9 @@ TLPlaneCameraController::TLPlaneCameraController(OgreExt::InputReader* input, Og
                             "TL/Debug/BombAimPanelTargetHealth");
     mGunSight->setElements("TL/Debug/AimPanel", "TL/Debug/AimPanelTargetName", "TL/Debug/AimPanelTargetHealth");
     mIcons = ObjectAttributeRef(QMCC::restoreObject(COCKPIT_ICONS_FILE));
+    // Without the file no aircraft has a button picture.
+    if (!mIcons)
+        mIcons = makeObjectAttribute("cockpits_icons");
 }
 
 TLPlaneCameraController::~TLPlaneCameraController()

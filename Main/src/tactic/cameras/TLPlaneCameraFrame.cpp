@@ -18,6 +18,7 @@
 #include "OgreExt/Math.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlay.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -155,8 +156,8 @@ void TLPlaneCameraController::checkTarget(TLUnit& aircraft)
     if (!gone && !(target->isDead() && target->getPosition().y < 0.0f))
         return;
     dropTarget(aircraft);
-    if (TLUnitHost* level = TLUnitHost::get())
-        level->setOverlayVisible("TL/Debug/OnScreenInfo", false);
+    if (Ogre::Overlay* info = TLAimIndicator::findOverlay("TL/Debug/OnScreenInfo"))
+        info->hide();
     if (CurrentCamType == TYPE_PADLOCK)
         setCameraType(TYPE_CHASE, NEXT_COCKPIT, true);
 }

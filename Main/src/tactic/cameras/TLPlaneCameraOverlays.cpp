@@ -3,6 +3,7 @@
 
 #include "TLPlaneCameraController.h"
 
+#include "Log.h"
 #include "TLAimIndicator.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -41,10 +42,19 @@ void setCaption(const std::string& name, const StringW& text)
         gui->setCaptionW(text);
 }
 
+// A picture the data set lacks leaves the element as it was.
 void setMaterial(const std::string& name, const std::string& material)
 {
-    if (Ogre::OverlayElement* element = TLAimIndicator::findElement(name))
-        element->setMaterialName(material);
+    Ogre::OverlayElement* element = TLAimIndicator::findElement(name);
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    if (element == nullptr || materials == nullptr)
+        return;
+    if (!materials->resourceExists(material))
+    {
+        logWarning("TLPlaneCameraController::fillAmmoPanel", "No material '" + material + "'");
+        return;
+    }
+    element->setMaterialName(material);
 }
 
 StringW ammoTitle(const std::string& name)
@@ -96,8 +106,13 @@ void updateCockpitButton(const TLPlaneCameraController& camera)
     const ObjectAttributeRef& icons = camera.getIconTable();
     const ObjectAttributeRef entry =
         aircraft != nullptr && icons ? ObjectAttributeRef(icons->getChild(aircraft->TemplateName)) : ObjectAttributeRef();
-    if (TLUnitHost* host = TLUnitHost::get())
-        host->setOverlayVisible("TL/Cockpits/Background", !camera.IsInterfaceCompactMode && entry);
+    if (Ogre::Overlay* background = TLAimIndicator::findOverlay("TL/Cockpits/Background"))
+    {
+        if (!camera.IsInterfaceCompactMode && entry)
+            background->show();
+        else
+            background->hide();
+    }
     Ogre::OverlayElement* button = TLAimIndicator::findElement("TL/Cockpits/ButtonActive");
     const TLUnitCockpit* cockpit = aircraft != nullptr ? aircraft->getActiveCockpit() : nullptr;
     TLAimIndicator::setShown(button, cockpit != nullptr);

@@ -5,6 +5,7 @@
 #include "TLPlaneUnitData.h"
 #include "TLPlayerPlaneController.h"
 #include "TLUnitCockpit.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitCockpitManager.h"
 #include "TLUnitControllerManager.h"
 #include "TreeValues.h"
@@ -64,7 +65,7 @@ protected:
     ~TLPlaneCameraControllerTest() override { TLUnitHost::install(&host); }
 
     // An aircraft of `player`; `seats` names its cockpits (a "Bay" place
-    // with an "ExactType" is the second bomb bay).
+    // with an "ExactType" is the second bomb bay, "Gun" + a place a gunner).
     TLAirUnit& aircraft(const std::string& name, int player, const Ogre::Vector3& at,
                         const std::vector<std::string>& seats = {})
     {
@@ -86,14 +87,16 @@ protected:
                 const ObjectAttributeRef entry = getChildObject(node, seat, true);
                 if (seat == "BombBay2")
                     writeChildValue<StringAttribute>(entry, "ExactType", "Rear");
+                if (seat.rfind("Gun", 0) == 0)
+                    writeChildValue<StringAttribute>(entry, "ExactType", seat.substr(3));
             }
             made->getCockpitManager(true)->createCockpits(node);
         }
         return *made;
     }
-    TLAirUnit& fly(const std::vector<std::string>& seats = {})
+    TLAirUnit& fly(const std::vector<std::string>& seats = {}, const std::string& name = "mine")
     {
-        TLAirUnit& mine = aircraft("mine", 0, PLANE_AT, seats);
+        TLAirUnit& mine = aircraft(name, 0, PLANE_AT, seats);
         camera->setUnit(0, &mine);
         world.manager->activate("CCPlane");
         return mine;
@@ -419,4 +422,134 @@ TEST_F(TLPlaneCameraControllerTest, activationTakesTheFirstSelectedUnitInSingleP
     EXPECT_EQ("CCPlane", TLCameraControllerManager::activeControllerName());
     EXPECT_EQ(&chosen, camera->getUnitOfPlayer(0));
     EXPECT_TRUE(units->getSelection(0).empty()) << "the unit flown leaves the selection";
+}
+
+namespace
+{
+const char* const PLANE_OVERLAYS = R"(
+overlay TL/Cockpits/Background
+{
+    container Panel(TL/Cockpits/Picture)
+    {
+        metrics_mode pixels
+        width 256
+        height 128
+        element Panel(TL/Cockpits/ButtonActive)
+        {
+            metrics_mode pixels
+            left 99
+            top 99
+            width 16
+            height 16
+        }
+    }
+}
+overlay TL/Debug/WeaponType
+{
+    container Panel(TL/Debug/WeaponTypePanel1)
+    {
+        metrics_mode pixels
+        width 150
+        height 20
+    }
+    container Panel(TL/Debug/WeaponTypePanel2)
+    {
+        metrics_mode pixels
+        width 150
+        height 20
+    }
+    container Panel(TL/Debug/WeaponTypePanel3)
+    {
+        metrics_mode pixels
+        width 150
+        height 20
+    }
+}
+)";
+
+// The cockpit picture, its button and the ammunition panels as the battle
+// screen defines them, with an icon table that knows one aircraft.
+class TLPlaneCameraOverlaysTest : public TLPlaneCameraControllerTest
+{
+protected:
+    TLPlaneCameraOverlaysTest()
+    {
+        for (const char* name : {"QM/BP/plane_ammo_hl", "QM/BP/plane_ammo_bgr"})
+            Ogre::MaterialManager::getSingleton().createOrRetrieve(name, Ogre::RGN_DEFAULT);
+        GuiHeadless::parse(PLANE_OVERLAYS, "plane.overlay");
+        const ObjectAttributeRef icons = camera->getIconTable();
+        const ObjectAttributeRef place = getChildObject(getChildObject(icons, "KnownFighter", true), "5", true);
+        writeChildValue<FloatAttribute>(place, "X", 24.0f);
+        writeChildValue<FloatAttribute>(place, "Y", 8.0f);
+    }
+    static Ogre::OverlayElement* element(const std::string& name)
+    {
+        return Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    static bool shown(const std::string& name) { return element(name)->isVisible(); }
+    static bool overlayShown(const std::string& name)
+    {
+        return Ogre::OverlayManager::getSingleton().getByName(name)->isVisible();
+    }
+    TLAirUnit& armed(const std::string& templateName)
+    {
+        TLAirUnit& mine = fly({"MainSeat", "GunRear"}, "mine" + std::to_string(++flights));
+        mine.TemplateName = templateName;
+        mine.getAmmo()->availableBombs = {{"rocketA", 2}, {"rocketB", 4}};
+        mine.getAmmo()->CurrentAvailableBomb = "rocketB";
+        return mine;
+    }
+    int flights = 0;
+};
+}
+
+TEST_F(TLPlaneCameraOverlaysTest, theBackgroundShowsOnlyForAKnownAircraftOutsideCompactMode)
+{
+    struct Case
+    {
+        const char* templateName;
+        bool compact;
+        bool background;
+    };
+    for (const Case c : {Case{"KnownFighter", false, true}, Case{"UnknownFighter", false, false},
+                         Case{"KnownFighter", true, false}})
+    {
+        armed(c.templateName);
+        camera->IsInterfaceCompactMode = c.compact;
+        updateCockpitButton(*camera);
+        EXPECT_EQ(c.background, overlayShown("TL/Cockpits/Background")) << c.templateName << " " << c.compact;
+        world.manager->activate("CCGodView");
+    }
+}
+
+TEST_F(TLPlaneCameraOverlaysTest, theButtonMarksThePlaceFromTheTableAndTheCornerWithoutAnEntry)
+{
+    TLAirUnit& mine = armed("KnownFighter");
+    EXPECT_FALSE(shown("TL/Cockpits/ButtonActive")) << "no place taken";
+    camera->setCameraType(0, 8, true);
+    EXPECT_TRUE(shown("TL/Cockpits/ButtonActive"));
+    EXPECT_EQ(24.0f, element("TL/Cockpits/ButtonActive")->getLeft());
+    EXPECT_EQ(8.0f, element("TL/Cockpits/ButtonActive")->getTop());
+    camera->setCameraType(0, 0, true);
+    ASSERT_EQ(0, activeCockpitId(mine));
+    EXPECT_EQ(0.0f, element("TL/Cockpits/ButtonActive")->getLeft()) << "the rear gunner has no entry";
+    EXPECT_EQ(0.0f, element("TL/Cockpits/ButtonActive")->getTop());
+}
+
+TEST_F(TLPlaneCameraOverlaysTest, compactModeShowsOnlyTheFirstPanelWithTheCurrentAmmunition)
+{
+    armed("KnownFighter");
+    updateAmmoPanels(*camera);
+    EXPECT_TRUE(shown("TL/Debug/WeaponTypePanel1"));
+    EXPECT_TRUE(shown("TL/Debug/WeaponTypePanel2"));
+    EXPECT_FALSE(shown("TL/Debug/WeaponTypePanel3")) << "two types, two panels";
+    EXPECT_EQ("QM/BP/plane_ammo_bgr", element("TL/Debug/WeaponTypePanel1")->getMaterialName()) << "rocketA";
+    EXPECT_EQ("QM/BP/plane_ammo_hl", element("TL/Debug/WeaponTypePanel2")->getMaterialName()) << "rocketB";
+
+    frameLater({SDL_SCANCODE_KP_ENTER});
+    ASSERT_TRUE(camera->IsInterfaceCompactMode);
+    EXPECT_TRUE(shown("TL/Debug/WeaponTypePanel1"));
+    EXPECT_FALSE(shown("TL/Debug/WeaponTypePanel2"));
+    EXPECT_FALSE(shown("TL/Debug/WeaponTypePanel3"));
+    EXPECT_EQ("QM/BP/plane_ammo_hl", element("TL/Debug/WeaponTypePanel1")->getMaterialName()) << "the current one";
 }
