@@ -424,6 +424,25 @@ TEST_F(TLPlaneCameraControllerTest, activationTakesTheFirstSelectedUnitInSingleP
     EXPECT_TRUE(units->getSelection(0).empty()) << "the unit flown leaves the selection";
 }
 
+TEST_F(TLPlaneCameraControllerTest, activationComesBackToTheAircraftThatLaunchedTheSteeredMissile)
+{
+    // While the view is only lent to the missile, the launcher stays
+    // remembered for the next time.
+    for (const bool lent : {false, true})
+    {
+        TLAirUnit& launcher = aircraft("launcher" + std::to_string(lent), 0, PLANE_AT);
+        camera->PreviousUnit = &launcher;
+        camera->IsTemporarySwitchedFromMissile = lent;
+        world.manager->activate("CCPlane");
+        EXPECT_EQ("CCPlane", TLCameraControllerManager::activeControllerName());
+        EXPECT_EQ(&launcher, camera->getUnitOfPlayer(0)) << lent;
+        EXPECT_EQ(lent ? &launcher : nullptr, camera->PreviousUnit.get()) << lent;
+        EXPECT_FALSE(camera->PreviousUnitUsed) << "activation clears it";
+        world.manager->activate("CCGodView");
+        EXPECT_EQ(nullptr, camera->getUnitOfPlayer(0)) << "single play gives up the seat";
+    }
+}
+
 namespace
 {
 const char* const PLANE_OVERLAYS = R"(
