@@ -789,6 +789,8 @@ private:
     void registerAimedUnitCommand();
     bool sendAimedUnitCommand(int player, const std::string& name) override;
     bool isPlayerInPlaneCockpit() const override;
+    // The target the local player picked for his aircraft.
+    TLUnit* getAimedUnit() const override;
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();

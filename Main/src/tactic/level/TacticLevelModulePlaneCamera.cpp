@@ -6,6 +6,7 @@
 
 #include "TLCommandLayer.h"
 #include "TLPlaneCameraController.h"
+#include "TLPlaneUnitData.h"
 #include "TLSynchroString.h"
 #include "TLUnit.h"
 #include "TLUnitCockpit.h"
@@ -60,4 +61,12 @@ bool TacticLevelModule::isPlayerInPlaneCockpit() const
         return false;
     const TLPlaneCameraController* camera = TLPlaneCameraController::registered();
     return camera != nullptr && camera->CurrentCamType == TLPlaneCameraController::TYPE_COCKPIT;
+}
+
+TLUnit* TacticLevelModule::getAimedUnit() const
+{
+    const TLPlaneCameraController* camera = TLPlaneCameraController::registered();
+    const TLUnit* aircraft = camera != nullptr ? camera->getLocalUnit() : nullptr;
+    const TLPlaneUnitData* data = aircraft != nullptr ? aircraft->getPlaneData() : nullptr;
+    return data != nullptr ? data->target.get() : nullptr;
 }
