@@ -17,11 +17,8 @@
 #include "TLUnitManager.h"
 #include "TreeValues.h"
 
-#include "OgreExt/CursorOverlay.h"
 
 #include <OgreCamera.h>
-#include <OgreOverlay.h>
-#include <OgreOverlayContainer.h>
 #include <OgreSceneNode.h>
 
 namespace
@@ -59,29 +56,6 @@ bool isNetworkBattle()
 {
     const TLUnitHost* host = TLUnitHost::get();
     return host != nullptr && host->isNetworkPlay();
-}
-
-void showOverlay(const char* name, bool visible)
-{
-    if (Ogre::Overlay* overlay = TLAimIndicator::findOverlay(name))
-    {
-        if (visible)
-            overlay->show();
-        else
-            overlay->hide();
-    }
-}
-
-void showCursor(bool visible)
-{
-    const OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
-    if (Ogre::OverlayContainer* pointer = cursor != nullptr ? cursor->getCursorGui() : nullptr)
-    {
-        if (visible)
-            pointer->show();
-        else
-            pointer->hide();
-    }
 }
 
 // Makes `aircraft` fly under the player's hand, its own pilot kept beneath.
@@ -336,11 +310,11 @@ void TLPlaneCameraController::activate(TLUnit* aircraft)
                             * ICON_RANGE_SCALE;
         if (TLUnitHost* host = TLUnitHost::get())
             host->setHintRangeSquared(range * range);
-        showCursor(false);
+        TLAimIndicator::setCursorShown(false);
         applyRememberedView(*aircraft);
     }
     PreviousUnitUsed = false;
-    showOverlay(COCKPIT_BACKGROUND, true);
+    TLAimIndicator::setOverlayShown(COCKPIT_BACKGROUND, true);
     updateCockpitTexture(*this);
     updateCockpitButton(*this);
     updateAmmoPanels(*this);
@@ -356,7 +330,7 @@ void TLPlaneCameraController::activate(TLUnit* aircraft)
         CamUnitDistance = nearestDistance(*aircraft);
     }
     for (const char* overlay : FLIGHT_OVERLAYS)
-        showOverlay(overlay, true);
+        TLAimIndicator::setOverlayShown(overlay, true);
 }
 
 void TLPlaneCameraController::deactivate(TLUnit* aircraft)
@@ -375,12 +349,12 @@ void TLPlaneCameraController::deactivate(TLUnit* aircraft)
         node->setAutoTracking(false);
         node->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
     }
-    showOverlay(COCKPIT_BACKGROUND, false);
+    TLAimIndicator::setOverlayShown(COCKPIT_BACKGROUND, false);
     for (const char* overlay : FLIGHT_OVERLAYS)
-        showOverlay(overlay, false);
+        TLAimIndicator::setOverlayShown(overlay, false);
     mGunSight->show(false);
     mBombSight->show(false);
-    showCursor(true);
+    TLAimIndicator::setCursorShown(true);
     // The table is battle state: in a network battle only the direct-control
     // commands change it, on every machine alike.
     if (aircraft != nullptr && !isNetworkBattle())

@@ -18,7 +18,6 @@
 #include "OgreExt/Math.h"
 
 #include <OgreCamera.h>
-#include <OgreOverlay.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -156,8 +155,7 @@ void TLPlaneCameraController::checkTarget(TLUnit& aircraft)
     if (!gone && !(target->isDead() && target->getPosition().y < 0.0f))
         return;
     dropTarget(aircraft);
-    if (Ogre::Overlay* info = TLAimIndicator::findOverlay("TL/Debug/OnScreenInfo"))
-        info->hide();
+    TLAimIndicator::setOverlayShown("TL/Debug/OnScreenInfo", false);
     if (CurrentCamType == TYPE_PADLOCK)
         setCameraType(TYPE_CHASE, NEXT_COCKPIT, true);
 }

@@ -16,7 +16,6 @@
 #include "OgreExt/GuiElement.h"
 
 #include <OgreMaterialManager.h>
-#include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
@@ -106,13 +105,7 @@ void updateCockpitButton(const TLPlaneCameraController& camera)
     const ObjectAttributeRef& icons = camera.getIconTable();
     const ObjectAttributeRef entry =
         aircraft != nullptr && icons ? ObjectAttributeRef(icons->getChild(aircraft->TemplateName)) : ObjectAttributeRef();
-    if (Ogre::Overlay* background = TLAimIndicator::findOverlay("TL/Cockpits/Background"))
-    {
-        if (!camera.IsInterfaceCompactMode && entry)
-            background->show();
-        else
-            background->hide();
-    }
+    TLAimIndicator::setOverlayShown("TL/Cockpits/Background", !camera.IsInterfaceCompactMode && entry);
     Ogre::OverlayElement* button = TLAimIndicator::findElement("TL/Cockpits/ButtonActive");
     const TLUnitCockpit* cockpit = aircraft != nullptr ? aircraft->getActiveCockpit() : nullptr;
     TLAimIndicator::setShown(button, cockpit != nullptr);
