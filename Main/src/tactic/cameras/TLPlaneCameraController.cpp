@@ -423,6 +423,24 @@ void TLPlaneCameraController::setAimedUnitFromNet(int player, const std::string&
     }
 }
 
+void TLPlaneCameraController::restoreAfterLoad()
+{
+    TLUnit* aircraft = getLocalUnit();
+    const TLPlaneUnitData* data = aircraft != nullptr ? aircraft->getPlaneData() : nullptr;
+    if (data == nullptr)
+        return;
+    TLUnitCockpitManager& cockpits = *aircraft->getCockpitManager(true);
+    if (cockpits.getCockpitCount() == 0)
+        cockpits.createCockpits(getChildObject(aircraft->TemplateNode, "Cockpits", false));
+    if (data->rememberedCockpit >= 0)
+        cockpits.setCurrentCockpit(data->rememberedCockpit);
+    if (TLUnitCockpit* cockpit = cockpits.getCurrentCockpit())
+        cockpit->camera = getCamera();
+    mWheel->setEnabled(true);
+    mGunSight->setUnit(aircraft);
+    mBombSight->setUnit(aircraft);
+}
+
 void TLPlaneCameraController::updateNetworkNodes()
 {
     for (int slot = 0; slot < SLOT_COUNT - 1; ++slot)

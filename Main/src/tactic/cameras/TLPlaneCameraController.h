@@ -65,6 +65,10 @@ public:
     // The aimed-unit command as every machine runs it: `player` is the
     // sender's byte, `name` the unit under its gun sight (empty: none).
     void setAimedUnitFromNet(int player, const std::string& name);
+    // A battle loaded with this camera active: the local aircraft's cockpits
+    // are built again and the remembered one made current, with no command
+    // sent and nothing else of the aircraft changed.
+    void restoreAfterLoad();
     // Pulls the scene nodes of the aircraft other players fly up to date.
     void updateNetworkNodes();
     // Slots 0 to 8 holding an aircraft.

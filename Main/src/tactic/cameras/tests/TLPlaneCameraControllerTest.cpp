@@ -572,3 +572,21 @@ TEST_F(TLPlaneCameraOverlaysTest, compactModeShowsOnlyTheFirstPanelWithTheCurren
     EXPECT_FALSE(shown("TL/Debug/WeaponTypePanel3"));
     EXPECT_EQ("QM/BP/plane_ammo_hl", element("TL/Debug/WeaponTypePanel1")->getMaterialName()) << "the current one";
 }
+
+TEST_F(TLPlaneCameraControllerTest, aLoadedBattleGetsTheRememberedCockpitBackWithoutACommand)
+{
+    TLAirUnit& mine = aircraft("mine", 0, PLANE_AT);
+    // The template's places, as a loaded aircraft has them before its
+    // cockpits are built.
+    const ObjectAttributeRef places = getChildObject(mine.TemplateNode, "Cockpits", true);
+    getChildObject(places, "BombBay", true);
+    getChildObject(places, "MainSeat", true);
+    mine.getPlaneData()->rememberedCockpit = 1;
+    camera->setUnit(0, &mine);
+    camera->restoreAfterLoad();
+    ASSERT_EQ(2, mine.getCockpitManager(false)->getCockpitCount());
+    EXPECT_EQ(1, mine.getCockpitManager(false)->getCurrentIndex());
+    EXPECT_EQ(world.camera, mine.getActiveCockpit()->camera);
+    EXPECT_EQ(1, mine.getPlaneData()->rememberedCockpit);
+    EXPECT_EQ(3, camera->CurrentCamType) << "the loaded view type is kept";
+}
