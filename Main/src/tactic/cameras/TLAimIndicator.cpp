@@ -9,6 +9,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
 #include "OgreExt/ScreenProjection.h"
@@ -16,6 +17,7 @@
 #include <OgreCamera.h>
 #include <OgreNode.h>
 #include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreViewport.h>
@@ -26,6 +28,21 @@
 const Ogre::ColourValue TLAimIndicator::OWN_COLOUR(0.1f, 0.9f, 0.1f, 1.0f);
 const Ogre::ColourValue TLAimIndicator::OTHER_COLOUR(0.9f, 0.1f, 0.1f, 1.0f);
 const Ogre::ColourValue TLAimIndicator::BUILDING_COLOUR(0.1f, 0.1f, 0.9f, 1.0f);
+
+namespace
+{
+// An overlay or one of its elements; null is skipped.
+template <class Shown>
+void showOrHide(Shown* item, bool visible)
+{
+    if (item == nullptr)
+        return;
+    if (visible)
+        item->show();
+    else
+        item->hide();
+}
+}
 
 namespace
 {
@@ -87,12 +104,7 @@ void TLAimIndicator::show(bool visible)
 
 void TLAimIndicator::showOverlay(bool visible) const
 {
-    if (mOverlay == nullptr)
-        return;
-    if (visible)
-        mOverlay->show();
-    else
-        mOverlay->hide();
+    showOrHide(mOverlay, visible);
 }
 
 Ogre::Vector3 TLAimIndicator::getAimPoint() const
@@ -175,12 +187,18 @@ bool TLAimIndicator::describeBuilding(const Ogre::Vector2& screen, Target& out) 
 
 void TLAimIndicator::setShown(Ogre::OverlayElement* element, bool visible)
 {
-    if (element == nullptr)
-        return;
-    if (visible)
-        element->show();
-    else
-        element->hide();
+    showOrHide(element, visible);
+}
+
+void TLAimIndicator::setOverlayShown(const std::string& name, bool visible)
+{
+    showOrHide(findOverlay(name), visible);
+}
+
+void TLAimIndicator::setCursorShown(bool visible)
+{
+    const OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    setShown(cursor != nullptr ? cursor->getCursorGui() : nullptr, visible);
 }
 
 void TLAimIndicator::setText(Ogre::OverlayElement* element, const StringW& text, const Ogre::ColourValue& colour)

@@ -71,6 +71,9 @@ public:
     static Ogre::Overlay* findOverlay(const std::string& name);
     // Null elements are skipped.
     static void setShown(Ogre::OverlayElement* element, bool visible);
+    // A missing overlay, or no mouse cursor, is skipped.
+    static void setOverlayShown(const std::string& name, bool visible);
+    static void setCursorShown(bool visible);
     // Caption and colour, and shown.
     static void setText(Ogre::OverlayElement* element, const StringW& text, const Ogre::ColourValue& colour);
     // The level's text of the key; the key without a level.

@@ -61,13 +61,7 @@ Ogre::OverlayElement* cursorPanelElement(const char* name)
 
 void cursorShowPanelOverlay(bool visible)
 {
-    Ogre::Overlay* overlay = TLAimIndicator::findOverlay(CURSOR_PANEL_OVERLAY);
-    if (overlay == nullptr)
-        return;
-    if (visible)
-        overlay->show();
-    else
-        overlay->hide();
+    TLAimIndicator::setOverlayShown(CURSOR_PANEL_OVERLAY, visible);
 }
 
 // From the element's place as its parents put it, in screen fractions: the

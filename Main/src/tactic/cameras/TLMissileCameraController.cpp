@@ -9,13 +9,10 @@
 #include "TLUnitControllerManager.h"
 #include "TreeValues.h"
 
-#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/KeyCode.h"
 
 #include <OgreCamera.h>
-#include <OgreOverlay.h>
-#include <OgreOverlayContainer.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -107,21 +104,8 @@ float TLMissileCameraController::nearestDistance() const
 
 void TLMissileCameraController::setCursorAndPanelShown(bool missileView) const
 {
-    if (Ogre::Overlay* info = TLAimIndicator::findOverlay(CHASE_INFO_OVERLAY))
-    {
-        if (missileView)
-            info->show();
-        else
-            info->hide();
-    }
-    const OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
-    if (Ogre::OverlayContainer* pointer = cursor != nullptr ? cursor->getCursorGui() : nullptr)
-    {
-        if (missileView)
-            pointer->hide();
-        else
-            pointer->show();
-    }
+    TLAimIndicator::setOverlayShown(CHASE_INFO_OVERLAY, missileView);
+    TLAimIndicator::setCursorShown(!missileView);
 }
 
 void TLMissileCameraController::_notifyActivated(bool activated)

@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "TLUnit.h"
+#include "TLUnitWatch.h"
 
 #include <OgreMatrix3.h>
 #include <OgreQuaternion.h>
@@ -251,6 +252,13 @@ public:
     // Some holder of the last build hangs on the hull.
     bool hullHolder = false;
     std::int32_t rememberedCockpit = -1;
+    // What the pilot's camera keeps with the aircraft: the unit the player
+    // picked as target (let go when it leaves the battle), how far above the
+    // aircraft the padlock view looks from, and whether the right mouse
+    // button turns the view.
+    TLUnitWatch target;
+    float padlockHeight = 6.0f;
+    bool mouseLook = true;
     bool godMode = false;
     // Where the joystick's view hat turns the pilot's head, scaled by its
     // sensitivity; both 0 while it rests.

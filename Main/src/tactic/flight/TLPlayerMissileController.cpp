@@ -8,6 +8,7 @@
 #include "TLCameraControllerManager.h"
 #include "TLMissileUnit.h"
 #include "TLMissileCameraController.h"
+#include "TLPlaneCameraController.h"
 #include "TLMissileUnitController.h"
 #include "TLPlayerPlaneController.h"
 #include "TLUnitControllerManager.h"
@@ -230,6 +231,8 @@ void TLPlayerMissileController::giveViewBack()
     {
         if (TLPlayerPlaneController* pilot = playerPilot())
             pilot->MissileControlling = false;
+        if (TLPlaneCameraController* camera = TLPlaneCameraController::registered())
+            camera->IsTemporarySwitchedFromMissile = true;
         activateCamera("CCPlane");
     }
     IsPlaneControlling = true;

@@ -15,6 +15,7 @@
 #include "TLCameraControllerManager.h"
 #include "TLDynamicModelManager.h"
 #include "TLMissileCameraController.h"
+#include "TLPlaneCameraController.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLPlayerMissileController.h"
@@ -323,6 +324,13 @@ void TLPlayerPlaneController::takeOverProjectile(TLUnit* unit, TLUnit* projectil
             steering->IsFromPlane = true;
         if (const TLPlaneUnitData* data = unit->getPlaneData())
             missile->LinearSpeed = data->getScaledLinSpeed();
+        if (TLPlaneCameraController* planeCamera = TLPlaneCameraController::registered())
+        {
+            if (unit->getActiveCockpit() != nullptr)
+                planeCamera->setCameraType(TLPlaneCameraController::TYPE_CHASE,
+                                           TLPlaneCameraController::NEXT_COCKPIT, true);
+            planeCamera->PreviousUnit = unit;
+        }
         if (TLMissileCameraController* camera = TLMissileCameraController::registered())
         {
             camera->setMissile(missile);
@@ -330,7 +338,16 @@ void TLPlayerPlaneController::takeOverProjectile(TLUnit* unit, TLUnit* projectil
         }
     }
     if (projectile->TemplateName == "O11" || projectile->TemplateName == "O22")
+    {
         projectile->setController(this);
+        followWithPlaneCamera(projectile);
+    }
+}
+
+void TLPlayerPlaneController::followWithPlaneCamera(TLUnit* unit) const
+{
+    if (TLPlaneCameraController* camera = TLPlaneCameraController::registered())
+        camera->setUnit(myPlayerNum(), unit);
 }
 
 void TLPlayerPlaneController::setNext()
@@ -345,6 +362,7 @@ void TLPlayerPlaneController::setNext()
     else
         next = (static_cast<std::size_t>(found - mPlanesVector.begin()) + 1) % mPlanesVector.size();
     mCurrentUnit = mPlanesVector[next];
+    followWithPlaneCamera(mCurrentUnit);
     if (pilotHost() != nullptr)
         pilotHost()->sendSetPlayerUnit(myPlayerNum(), mCurrentUnit);
 }
@@ -544,7 +562,10 @@ void TLPlayerPlaneController::_notifyRemove(TLUnit* unit)
         switchOverlays(false, "TLPlayerPlaneController::_notifyRemove");
     }
     if (!isNetworkBattle() && unit == mCurrentUnit && !mPlanesVector.empty())
+    {
         _notifyAdd(mPlanesVector.front());
+        followWithPlaneCamera(mPlanesVector.front());
+    }
     else
         mCurrentUnit = nullptr;
     handToComputerPilot(unit);

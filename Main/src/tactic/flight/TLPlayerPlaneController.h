@@ -143,6 +143,8 @@ private:
     // _notifyAdd's and _notifyRemove's parts.
     void showOwnerLabel(TLUnit* unit) const;
     void stopGuns(TLUnit* unit) const;
+    // The pilot's camera follows `unit` for the local player.
+    void followWithPlaneCamera(TLUnit* unit) const;
     void announcePilot(TLUnit* unit);
     void takeFlightModel(TLUnit* unit);
     void greetLocalPilot(TLUnit* unit);

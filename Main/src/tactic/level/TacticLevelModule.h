@@ -115,6 +115,7 @@ class Profile;
 class TLUnit;
 class NetPlaneEntry;
 class TLCameraUnitView;
+class TLPlaneCameraController;
 class TLSimpleRenderable;
 class NetClient;
 struct TLBattleInfo;
@@ -785,6 +786,15 @@ private:
     void registerCockpitCommands();
     void registerPlayerPlaneCommands();
     void registerDeployCommands();
+    // The plane camera (TacticLevelModulePlaneCamera.cpp): its seat table
+    // answers for the units and the synchronisation string, and its
+    // aimed-unit command reaches every machine.
+    void registerPlaneCamera(TLPlaneCameraController* camera);
+    void registerAimedUnitCommand();
+    bool sendAimedUnitCommand(int player, const std::string& name) override;
+    bool isPlayerInPlaneCockpit() const override;
+    // The target the local player picked for his aircraft.
+    TLUnit* getAimedUnit() const override;
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();

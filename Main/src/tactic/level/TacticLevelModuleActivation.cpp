@@ -46,6 +46,7 @@
 #include "TLGravityUnitController.h"
 #include "TLGuidedTorpedoUnitController.h"
 #include "TLMissileCameraController.h"
+#include "TLPlaneCameraController.h"
 #include "TLNullUnitController.h"
 #include "TLRiverManager.h"
 #include "TLTerrainManager.h"
@@ -632,6 +633,9 @@ void TacticLevelModule::createCameraControllers()
         new TLFreeLookCameraController(mInputReader, mCamera, levelValue("CCFreeLook"))));
     mCCM->registerController(SharedRef<TLCameraController>(new TLUnitViewCameraController(mInputReader, mCamera)));
     mCCM->registerController(SharedRef<TLCameraController>(new TLMissileCameraController(mInputReader, mCamera)));
+    auto* plane = new TLPlaneCameraController(mInputReader, mCamera);
+    mCCM->registerController(SharedRef<TLCameraController>(plane));
+    registerPlaneCamera(plane);
     mGroupView = std::make_unique<TLCameraGroupView>();
     TLGroupView::install(mGroupView.get());
 }

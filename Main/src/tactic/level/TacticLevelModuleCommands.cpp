@@ -67,6 +67,7 @@ void TacticLevelModule::registerCommands()
     registerCockpitCommands();
     registerPlayerPlaneCommands();
     registerDeployCommands();
+    registerAimedUnitCommand();
     mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }
 

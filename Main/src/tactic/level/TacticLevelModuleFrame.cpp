@@ -26,6 +26,7 @@
 #include "TLScriptFunctions.h"
 #include "TLAIPathManager.h"
 #include "TLCameraControllerManager.h"
+#include "TLPlaneCameraController.h"
 #include "TLTerrainManager.h"
 #include "TLUIUnitBar.h"
 #include "TLUserInterface.h"
@@ -581,6 +582,9 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     // After the frame's logic, so the view shows where the units now are.
     if (mCCM != nullptr)
         mCCM->processFrameEvent(event);
+    if (theNetClient != nullptr)
+        if (TLPlaneCameraController* plane = TLPlaneCameraController::registered())
+            plane->updateNetworkNodes();
     if (mWeather && mCamera != nullptr)
         mWeather->update(*mCamera);
     if (mTerrainManager != nullptr)

@@ -14,6 +14,7 @@
 #include "ScriptContext.h"
 #include "TLAISupervisor.h"
 #include "TLLuaGlobals.h"
+#include "TLPlaneCameraController.h"
 #include "TLPlaneUnitData.h"
 #include "TLSavedBattleCheck.h"
 #include "TLScriptFunctions.h"
@@ -325,6 +326,9 @@ void TacticLevelModule::loadAll(const ObjectAttributeRef& section)
     }
     noteFailure(mUnitManager != nullptr && mUnitManager->resolveAllLinks(),
                 "TacticLevelModule::loadAll() - can't init TLUnitManager after load");
+    if (TLPlaneCameraController* plane = TLPlaneCameraController::registered();
+        plane != nullptr && getActiveCameraControllerName() == TLPlaneCameraController::NAME)
+        plane->restoreAfterLoad();
     // The members stay as loaded; the section is the caller's to keep.
     detachTree(AttributeRef(section));
     restoreSynchronisedSequences(section);

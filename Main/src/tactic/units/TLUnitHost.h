@@ -704,6 +704,15 @@ public:
         (void)command;
         return false;
     }
+    // The unit under the gun sight of `player`'s aircraft (empty: none), to
+    // every machine through the level's commands; false when it takes none
+    // and the caller runs it.
+    virtual bool sendAimedUnitCommand(int player, const std::string& name)
+    {
+        (void)player;
+        (void)name;
+        return false;
+    }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
