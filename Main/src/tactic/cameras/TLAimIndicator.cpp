@@ -222,9 +222,9 @@ StringW TLAimIndicator::wholeNumber(float value)
     return utf8ToUtf16(std::to_string(static_cast<long long>(std::trunc(value))));
 }
 
-TLGunAimIndicator::TLGunAimIndicator(Ogre::Camera* camera) : TLAimIndicator(camera, "TL/Debug/Aim")
+TLGunAimIndicator::TLGunAimIndicator(Ogre::Camera* camera) : TLAimIndicator(camera, OVERLAY)
 {
-    setElements("TL/Debug/AimPanel", "TL/Debug/AimPanelTargetName", "TL/Debug/AimPanelTargetHealth");
+    setOwnElements();
 }
 
 void TLGunAimIndicator::update()

@@ -124,7 +124,15 @@ private:
 class TLGunAimIndicator : public TLAimIndicator
 {
 public:
+    // The overlay and its elements, which the overview's cursor panel and the
+    // plane camera use as well.
+    static constexpr const char* OVERLAY = "TL/Debug/Aim";
+    static constexpr const char* PANEL = "TL/Debug/AimPanel";
+    static constexpr const char* NAME_TEXT = "TL/Debug/AimPanelTargetName";
+    static constexpr const char* HEALTH_TEXT = "TL/Debug/AimPanelTargetHealth";
+
     explicit TLGunAimIndicator(Ogre::Camera* camera);
+    void setOwnElements() { setElements(PANEL, NAME_TEXT, HEALTH_TEXT); }
     void update() override;
 };
 

@@ -23,10 +23,11 @@
 
 namespace
 {
-const char* const CURSOR_PANEL_OVERLAY = "TL/Debug/Aim";
-const char* const CURSOR_PANEL_BACKGROUND = "TL/Debug/AimPanel";
-const char* const CURSOR_PANEL_TEXT = "TL/Debug/AimPanelTargetName";
-const char* const CURSOR_PANEL_HEALTH = "TL/Debug/AimPanelTargetHealth";
+// The panel is the gun sight's own.
+const char* const CURSOR_PANEL_OVERLAY = TLGunAimIndicator::OVERLAY;
+const char* const CURSOR_PANEL_BACKGROUND = TLGunAimIndicator::PANEL;
+const char* const CURSOR_PANEL_TEXT = TLGunAimIndicator::NAME_TEXT;
+const char* const CURSOR_PANEL_HEALTH = TLGunAimIndicator::HEALTH_TEXT;
 const char* const CURSOR_PANEL_MATERIAL = "TL/AimMatNo";
 // The panel for a unit stands this far below the cursor, clear of it.
 const float CURSOR_PANEL_BELOW = 20.0f;

@@ -83,7 +83,7 @@ TLPlaneCameraController::TLPlaneCameraController(OgreExt::InputReader* input, Og
     CurrentCamTypeTemp = CurrentCamType;
     mBombSight->setElements("TL/Debug/BombAimPanel", "TL/Debug/BombAimPanelTargetName",
                             "TL/Debug/BombAimPanelTargetHealth");
-    mGunSight->setElements("TL/Debug/AimPanel", "TL/Debug/AimPanelTargetName", "TL/Debug/AimPanelTargetHealth");
+    mGunSight->setOwnElements();
     mIcons = ObjectAttributeRef(QMCC::restoreObject(COCKPIT_ICONS_FILE));
     // Without the file no aircraft has a button picture.
     if (!mIcons)
