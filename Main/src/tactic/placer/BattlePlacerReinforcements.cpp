@@ -87,6 +87,8 @@ Wave collectCandidates(const std::multimap<std::string, SharedRef<DelayedUnitInf
     for (const auto& entry : records)
     {
         const SharedRef<DelayedUnitInfo>& record = entry.second;
+        if (!record)
+            continue;
         if (record->mPlayerID != player)
             QM_THROW(9, " Unit have wrong player ", CREATE_REINFORCEMENTS);
         if (record->mIsCreated || record->mIsInAirgroup)

@@ -41,3 +41,15 @@ inline ObjectAttributeRef startSampleBaseBattle(StagedGame& game)
     handedOver->addChild(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleBaseRecords.xml"));
     return startHandedOverBattle(game, handedOver) ? handedOver : ObjectAttributeRef();
 }
+
+// The sample fleet battle handed over with player 0 deploying or not, and
+// its first frame drawn; false when the tree cannot be read or the battle
+// could not start.
+inline bool startSampleFleetBattle(StagedGame& game, bool deploying)
+{
+    const ObjectAttributeRef tree(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleFleetBattle.xml"));
+    if (!tree)
+        return false;
+    game.level->setDeployModeFlag(0, deploying);
+    return startHandedOverBattle(game, tree);
+}

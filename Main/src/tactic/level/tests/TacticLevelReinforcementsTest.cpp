@@ -203,8 +203,6 @@ TEST_F(TacticLevelReinforcementsTest, aLargeReserveThatTheLimitsWouldCutToATrick
 
 namespace
 {
-const char* const SAMPLE_FLEET_BATTLE = QM_DATA_DIR "/modules/tl/sampleFleetBattle.xml";
-
 // The sample fleet battle with room for one ship a side on the map: the
 // computer's second destroyer waits in the placer after the start.
 class TacticLevelFleetReinforcementsTest : public testing::Test
@@ -224,10 +222,7 @@ protected:
         const ObjectAttributeRef config = levelConfig(*game.level);
         ASSERT_TRUE(config);
         getChildAttribute<IntegerAttribute>(config, "MaxShipsInPlacer", true)->setValue(1);
-        const ObjectAttributeRef tree(QMCC::restoreObject(SAMPLE_FLEET_BATTLE));
-        ASSERT_TRUE(tree);
-        game.level->setDeployModeFlag(0, true);
-        ASSERT_TRUE(startHandedOverBattle(game, tree));
+        ASSERT_TRUE(startSampleFleetBattle(game, true));
         placer = game.level->getBattlePlacer();
         ASSERT_NE(nullptr, placer);
         ASSERT_EQ(1, placer->getMaxShipsInPlacer());

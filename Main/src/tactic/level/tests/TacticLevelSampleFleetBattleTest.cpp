@@ -62,10 +62,7 @@ protected:
     // The sample battle handed over with player 0 deploying or not.
     void start(bool deploying)
     {
-        const ObjectAttributeRef tree(QMCC::restoreObject(SAMPLE_FLEET_BATTLE));
-        ASSERT_TRUE(tree);
-        game.level->setDeployModeFlag(0, deploying);
-        ASSERT_TRUE(startHandedOverBattle(game, tree));
+        ASSERT_TRUE(startSampleFleetBattle(game, deploying));
         placer = game.level->getBattlePlacer();
         ASSERT_NE(nullptr, placer);
     }
