@@ -20,6 +20,7 @@
 #include "OgreExt/Math.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -64,6 +65,17 @@ float warshipScore(float u, const BattlePlacer::OpposingForces& forces, bool cru
     if (forces.shipsWaiting > 0)
         return cruiser ? gamble(u, 0.5f, 80.0f, 100.0f) : u + 100.0f;
     return forces.planesWaiting > 0 ? 2.0f : u;
+}
+
+// The count times the coefficient, truncated, plus the addend, at most
+// `most`.  A configuration that asks for less than nothing lets nothing in:
+// a negative limit would stand for the placer's own in createUnit.
+std::int32_t waveLimit(std::int32_t count, double coefficient, std::int32_t addend, std::int32_t most)
+{
+    const double limit = std::trunc(count * coefficient) + addend;
+    if (!(limit > 0.0) || most <= 0)
+        return 0;
+    return static_cast<std::int32_t>(std::min(limit, static_cast<double>(most)));
 }
 
 struct Candidate
@@ -211,9 +223,8 @@ std::pair<std::int32_t, std::int32_t> BattlePlacer::reinforcementLimits(const Op
     const double airCoefficient = getFloatValue(units.getConfigValue("TLevel.ReinfAirCoef"), 1.2);
     const std::int32_t shipAddend = getIntValue(units.getConfigValue("TLevel.ReinfShipCoefAdd"), 15);
     const std::int32_t airAddend = getIntValue(units.getConfigValue("TLevel.ReinfAirCoefAdd"), 5);
-    const auto ships = static_cast<std::int32_t>(forces.ships * shipCoefficient) + shipAddend;
-    const auto planes = static_cast<std::int32_t>(forces.planes * airCoefficient) + airAddend;
-    return {std::min(ships, mMaxShipsCount), std::min(planes, mMaxPlanesCount)};
+    return {waveLimit(forces.ships, shipCoefficient, shipAddend, mMaxShipsCount),
+            waveLimit(forces.planes, airCoefficient, airAddend, mMaxPlanesCount)};
 }
 
 void BattlePlacer::createReinforcementUnits(std::int32_t player)

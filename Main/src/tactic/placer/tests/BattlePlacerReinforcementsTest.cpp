@@ -240,6 +240,10 @@ TEST_F(BattlePlacerReinforcementsTest, theWavesLimitsGrowWithTheOtherSideAndStop
          {{"ReinfShipCoef", "0.5"}, {"ReinfShipCoefAdd", "1"}, {"ReinfAirCoef", "2.5"}, {"ReinfAirCoefAdd", "0"}},
          3, 3, {2, 7}},
         {"wide placer caps the planes", false, {}, 0, 40, {15, 30}},
+        // A broken configuration neither opens the placer's whole room nor
+        // overflows.
+        {"negative addends", false, {{"ReinfShipCoefAdd", "-20"}, {"ReinfAirCoefAdd", "-6"}}, 2, 0, {0, 0}},
+        {"huge coefficients", false, {{"ReinfShipCoef", "1e30"}, {"ReinfAirCoef", "-1e30"}}, 3, 3, {40, 0}},
     };
     for (const Case& c : cases)
     {
