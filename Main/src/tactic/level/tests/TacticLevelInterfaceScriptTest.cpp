@@ -82,6 +82,7 @@ TEST_F(TacticLevelInterfaceScriptTest, aMessageBoxShowsTheMissionsTextAndItsButt
     ASSERT_TRUE(frames(2));
     ASSERT_TRUE(msgBoxShown());
     EXPECT_EQ(0u, boxText().find(u"The convoy is in sight."));
+    keepPicture("QM_INTERFACE_SCRIPT_PICTURES", "mission_box");
     clickCentreOf("MsgBox/OK");
     EXPECT_FALSE(msgBoxShown());
     EXPECT_EQ(1.0, script->context().getGlobal("x").getNumber());
@@ -142,6 +143,7 @@ TEST_F(TacticLevelInterfaceScriptTest, theLandingPanelOfABasesAttackerShowsTheZo
     EXPECT_TRUE(zone->isMinimapVisible());
     EXPECT_EQ(Ogre::ColourValue(1.0f, 0.0f, 0.0f, 0.2f), zone->getAppearance()->getColour());
     ASSERT_TRUE(frames(2));
+    keepPicture("QM_INTERFACE_SCRIPT_PICTURES", "landing_panel");
     script->run("tl_desant_toggle ()");
     EXPECT_FALSE(landingPanelShown());
     EXPECT_FALSE(zone->isVisible());
