@@ -4,6 +4,7 @@
 
 #include "StagedScriptFixture.h"
 
+#include "BattlePlacer.h"
 #include "MessageBox.h"
 #include "TLArea.h"
 #include "TLAreaAppearance.h"
@@ -149,4 +150,26 @@ TEST_F(TacticLevelInterfaceScriptTest, theLandingPanelOfABasesAttackerShowsTheZo
     EXPECT_FALSE(zone->isVisible());
     EXPECT_FALSE(zone->isMinimapVisible());
     EXPECT_TRUE(script->passed()) << script->failures();
+}
+
+TEST_F(TacticLevelInterfaceScriptTest, waitingReinforcementsOpenThePlacerAndTheOpenPlacerCloses)
+{
+    BattlePlacer* placer = game.level->getBattlePlacer();
+    ASSERT_NE(nullptr, placer);
+    placer->mDelayedUnitsByPlayer[0].emplace(
+        "Ships.Reserve.A", SharedRef<DelayedUnitInfo>(new DelayedUnitInfo(AttributeRef(), 0, nullptr)));
+    placer->mDelayedUnitsByPlayer[0].begin()->second->mUnitType = 2;
+    ASSERT_EQ(1, placer->countPlayerUnits(0, true, true));
+
+    script->run("tl_toggle_reinforcement ()");
+    EXPECT_TRUE(game.level->isDeployMode(0));
+    EXPECT_EQ(0, linesWith(u"No reinforcements are waiting"));
+    // The placer shows its panels now; the next call closes it.
+    placer->mIsVisible = true;
+    script->run("tl_toggle_reinforcement ()");
+    EXPECT_FALSE(game.level->isDeployMode(0));
+    placer->mIsVisible = false;
+    placer->mDelayedUnitsByPlayer[0].clear();
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(frames(2));
 }
