@@ -222,6 +222,23 @@ public:
     // one) or from the local side's enemies' (another player).  False when
     // none was found or it is not the player's.
     bool upPlane(int player, const std::string& name) override;
+    // The screen's parts that interface scripts switch
+    // (TacticLevelModuleScriptHost.cpp).
+    void setMessageLinePrefix(const std::string& prefix) override { mMessages.setLinePrefix(prefix); }
+    void setMessageLogShown(bool shown) override { mMessages.showMessageLog(shown); }
+    bool isMessageLogShown() const override { return mMessages.isMessageLogShown(); }
+    void setLandingWindowEnabled(bool enabled) override { mLandingWindowEnabled = enabled; }
+    bool isLandingWindowEnabled() const { return mLandingWindowEnabled; }
+    void setKamikazeModeEnabled(bool enabled) override { mKamikazeModeEnabled = enabled; }
+    void setDirectActionOnly(bool only) override { mOnlyDirectAction = only; }
+    void setUnitIconMode(int mode) override;
+    CProgressBar* getModuleProgressBar() const override { return mLoadingProgress; }
+    bool isPlacerOpen() const override;
+    bool hasPlacerUnits(int player) const override;
+    void requestDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly) override
+    {
+        sendSetDeployMode(player, on, keepPlacerClosed, flagOnly);
+    }
 
     // TLTerrainHost and TLUnitHost
     Ogre::Camera* getMainCamera() const override { return mCamera; }

@@ -1,3 +1,5 @@
+#include "BattlePlacer.h"
+#include "TLIconManager.h"
 #include "TLModuleServices.h"
 #include "TLMovementMenu.h"
 #include "TLUIActionPanel.h"
@@ -52,4 +54,20 @@ void TacticLevelModule::loadActionScripts(const ObjectAttributeRef& object)
 {
     if (TLUIActionPanel* panel = actionPanel(mUserInterface))
         panel->loadActionScripts(object);
+}
+
+void TacticLevelModule::setUnitIconMode(int mode)
+{
+    if (mIconManager != nullptr)
+        mIconManager->setMode(mode);
+}
+
+bool TacticLevelModule::isPlacerOpen() const
+{
+    return mBattlePlacer != nullptr && mBattlePlacer->mIsVisible;
+}
+
+bool TacticLevelModule::hasPlacerUnits(int player) const
+{
+    return mBattlePlacer != nullptr && mBattlePlacer->countPlayerUnits(player, true, true) != 0;
 }

@@ -636,7 +636,75 @@ public:
     static bool writeUnitsToXml(TiXmlElement* element);
     const std::map<StringW, std::string>& getBeginMissionKeys() const { return mBeginMissionKeys; }
 
+    // The battle screen as interface scripts drive it.  Each changes only
+    // this machine's screen, except the reinforcement switch's deploy-mode
+    // command.  Without the screen's part each does nothing.
+    // Messages and texts (TLScriptFunctionsMessages.cpp).  A string is a key
+    // of the level's texts (literal text shows as it stands), in red, on the
+    // line `lineId` names when it is a number, else on a new line; any other
+    // value shows nothing.
+    void addMessage(const LuaObject& message, const LuaObject& lineId);
+    void setMessageLinePrefix(const std::string& prefix);
+    void showMessageLog(bool show);
+    bool isMessageLogVisible() const;
+    // Message boxes: type 0 has one button, 1 Yes and No (any other is
+    // refused, as no button could close it); `handle` pairs button names
+    // with the Lua each runs.  A key shows the mission's block text, else
+    // the interface's text; a message that is no string shows an empty box.
+    void showMsgBox(const LuaObject& message, int type, const std::string& handle);
+    // Nil labels and picture take the box's own.
+    void showMsgBoxPicture(const std::string& key, int type, const std::string& handle, const char* yes,
+                           const char* no, const char* picture, bool centred);
+    void showMsgBoxCenter(const std::string& key, int type, const std::string& handle);
+    // The level's text (the key itself when missing), the mission's block
+    // text (empty when missing).
+    StringW translate(const std::string& key) const;
+    StringW translateMissionText(const std::string& key) const;
+    // Indicators, the cursor and the progress bar
+    // (TLScriptFunctionsIndicators.cpp).  {enable, matname, unitname,
+    // dheight, pos, indname}: a new indicator at "pos" or over the unit (one
+    // per unit), or without "enable" the one named goes; the answer holds
+    // "indname" when an indicator was made or found.
+    LuaObject setIndicator(const LuaObject& params);
+    // Nil for either changes nothing.
+    void setIndicatorText(const char* name, const char* key);
+    // An unknown material is refused and the cursor keeps its look.
+    void setCursor(const std::string& material);
+    // Nil while the module has no bar.
+    LuaObject getProgressBar();
+    // Panels and switches (TLScriptFunctionsPanels.cpp).  The statistics
+    // window, whose closing runs `code` (nil: nothing).
+    void showStatistics(const char* code);
+    // The landing-party panel: only for the attacker of a base, in single
+    // play, in a plain battle, while nobody deploys.
+    void toggleDesant();
+    void closeDesant();
+    // Opens or closes the placer for reinforcements of the local player;
+    // without any, says so on the message line.
+    void toggleReinforcement();
+    void enableLandingWindow(bool enable);
+    void enableKamikazeMode(bool enable);
+    void setOnlyDirectAction(bool only);
+    void lightGroupIcons(bool lit);
+    void setIconsType(int type);
+    // Every unit's movement direction and weapon ranges, on the map and
+    // the minimap.
+    void showDirections(bool show);
+    void showRanges(bool show);
+    void showAllDirections() { showDirections(true); }
+    void hideAllDirections() { showDirections(false); }
+    void showAllRanges() { showRanges(true); }
+    void hideAllRanges() { showRanges(false); }
+
 private:
+    bool bindMessageFunction(const TLScriptRegistration& entry);
+    bool bindIndicatorFunction(const TLScriptRegistration& entry);
+    bool bindPanelFunction(const TLScriptRegistration& entry);
+    bool bindSwitchFunction(const TLScriptRegistration& entry);
+    // The text a message box shows for the key.
+    StringW messageBoxText(const std::string& key) const;
+    // The unit's indicator, made when it has none; its name.
+    static std::string unitIndicator(const LuaObject& params, const std::string& unitName, bool enable);
     // Reads the table, splits the templates, lets `build` fill the list
     // through the manager's formation builder and hands the planes over.
     LuaObject buildPlaneFormation(const char* function, const char* templates, const LuaObject& params,
@@ -656,7 +724,7 @@ private:
     bool bindBattleFlowFunction(const TLScriptRegistration& entry);
     bool bindBattleEndFunction(const TLScriptRegistration& entry);
     void leaveMission(const std::string& code);
-    // Of the interface family only the switch of the whole battle screen so far.
+    // The interface family: the minimap, messages, indicators, panels and switches.
     bool bindInterfaceFunction(const TLScriptRegistration& entry);
     bool bindMinimapFunction(const TLScriptRegistration& entry);
     // The interface's minimap; null while there is none.

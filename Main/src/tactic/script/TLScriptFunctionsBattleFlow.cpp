@@ -230,7 +230,8 @@ void TLScriptFunctions::setPaused(bool pause, bool withoutDlg)
 
 bool TLScriptFunctions::bindInterfaceFunction(const TLScriptRegistration& entry)
 {
-    if (bindMinimapFunction(entry))
+    if (bindMinimapFunction(entry) || bindMessageFunction(entry) || bindIndicatorFunction(entry) ||
+        bindPanelFunction(entry) || bindSwitchFunction(entry))
         return true;
     if (std::string(entry.name) != "tl_disable_interface")
         return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class CProgressBar;
 class PGParameters;
 class TLMinimapView;
 struct TLPlayerAIData;
@@ -97,6 +98,38 @@ public:
     }
     // Nothing without an action panel or a saved object.
     virtual void loadActionScripts(const ObjectAttributeRef& object) { (void)object; }
+
+    // Interface: the battle screen's parts that interface scripts switch
+    // and the module keeps.  Between battles each does nothing and answers
+    // as a screen without the part would.
+    // The message lines' element names begin with the prefix.
+    virtual void setMessageLinePrefix(const std::string& prefix) { (void)prefix; }
+    virtual void setMessageLogShown(bool shown) { (void)shown; }
+    virtual bool isMessageLogShown() const { return false; }
+    virtual void setLandingWindowEnabled(bool enabled) { (void)enabled; }
+    virtual void setKamikazeModeEnabled(bool enabled) { (void)enabled; }
+    virtual void setDirectActionOnly(bool only) { (void)only; }
+    // The unit icons' mode (0 hidden to 4); nothing without icons.
+    virtual void setUnitIconMode(int mode) { (void)mode; }
+    // The module's own bar; null while it has none.
+    virtual CProgressBar* getModuleProgressBar() const { return nullptr; }
+    // Reinforcements: the placer's panels are open, and it holds units
+    // for the player to deploy.
+    virtual bool isPlacerOpen() const { return false; }
+    virtual bool hasPlacerUnits(int player) const
+    {
+        (void)player;
+        return false;
+    }
+    // The deploy-mode switch as a command (at once in single play, on every
+    // machine in network play); nothing without a battle.
+    virtual void requestDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly)
+    {
+        (void)player;
+        (void)on;
+        (void)keepPlacerClosed;
+        (void)flagOnly;
+    }
 
     // The battle's look and weather, as the environment's script functions
     // change them.  Between battles each setter does nothing.
