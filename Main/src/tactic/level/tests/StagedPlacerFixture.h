@@ -11,6 +11,7 @@
 #include "TLArea.h"
 #include "TLAreaManager.h"
 #include "BattlePlacer.h"
+#include "SLLevelHost.h"
 #include "TLAISupervisor.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -19,9 +20,21 @@
 
 #include <string>
 
+// Open water east and west of the sample island, the rival far east.
+inline const Ogre::Vector3 NEAR_ZONE(2000.0f, 0.0f, -2500.0f);
+inline const Ogre::Vector3 FAR_ZONE(-2000.0f, 0.0f, -2500.0f);
+inline const Ogre::Vector3 RIVAL_ZONE(3500.0f, 0.0f, -2500.0f);
+
 // The sample cruiser's and fighter's modifications.
 inline const char* const CRUISER_PATH = "Ships.SampleCruiser.Prototype";
 inline const char* const FIGHTER_PATH = "Airplanes.SampleFighter.Prototype";
+
+// The campaign's texts of the models, which the units list's titles show.
+class ModelTitles : public SLLevelHost
+{
+public:
+    StringW getTextString(const std::string& key) const override { return utf8ToUtf16("The " + key); }
+};
 
 // An empty modification leaves the key out.
 inline ObjectAttributeRef startingRecord(const std::string& name, const std::string& modification)

@@ -1,0 +1,283 @@
+// The placer's buttons and areas list in single play: the player's choice
+// changes the battle at once, through the same reading of the command that
+// every machine of a network game runs.
+
+#include "StagedPlacerFixture.h"
+
+#include "TLGodViewCameraController.h"
+#include "TLMessageLines.h"
+#include "TLUnitSelection.h"
+
+#include "OgreExt/ActionEvent.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
+#include "QMGuiCtrls/CListBoxGuiElementNew.h"
+
+#include <OgreCamera.h>
+#include <OgreSceneNode.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* const UNITS_ALREADY = "Other units of this kind already stand in the deployment area";
+constexpr int UNITS_ALREADY_LINE = 23;
+
+class TacticLevelPlacerCommandsTest : public StagedAttackingPlacerFixture
+{
+protected:
+    void SetUp() override
+    {
+        StagedAttackingPlacerFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // One area a side: the deployment puts the units into the area
+        // it chooses, which is then the active one.
+        zone("Attack1", NEAR_ZONE.x, NEAR_ZONE.z, 1000.0f, 1000.0f);
+        zone("Defend1", RIVAL_ZONE.x, RIVAL_ZONE.z, 1000.0f, 1000.0f);
+        placer->mActiveZoneNames[0] = "Attack1";
+        placer->mActiveZoneNames[1] = "Defend1";
+        SLLevelHost::install(&titles);
+        ASSERT_NE(nullptr, placer->mUnitsList);
+        ASSERT_NE(nullptr, placer->mAreasList);
+    }
+    // Units the placer makes are its own only while their player deploys:
+    // what a test loads before stands in the battle by itself.
+    void startDeploying()
+    {
+        game.level->setDeployMode(0, true, false, false);
+        ASSERT_TRUE(game.level->isDeployMode(0));
+    }
+    void TearDown() override
+    {
+        SLLevelHost::install(nullptr);
+        StagedAttackingPlacerFixture::TearDown();
+    }
+    // Records of the player's stock of the path, waiting to be made.
+    void stock(const std::string& prefix, const std::string& path, int player, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            SharedRef<DelayedUnitInfo> record(new DelayedUnitInfo(startingRecord(prefix + std::to_string(i), path),
+                                                                  static_cast<std::uint8_t>(player), newNode(player)));
+            record->mUnitClass = path == CRUISER_PATH ? "Cruiser" : "Fighter";
+            placer->mDelayedUnitsByPlayer[player].emplace(path, record);
+            placer->changeUnitsQuantity(player, path, 1);
+        }
+    }
+    // The units list rebuilt with the rows of these paths selected.
+    void selectRows(const std::set<std::string>& paths)
+    {
+        placer->buildUnitTypesList();
+        std::vector<int> rows;
+        for (int row = 0; row < placer->mUnitsList->getItemCount(); ++row)
+            if (paths.count(placer->mUnitsListKeys[placer->mUnitsList->getItem(row)]) != 0)
+                rows.push_back(row);
+        placer->mUnitsList->resetSelections();
+        placer->mUnitsList->setSelectedItems(rows);
+        ASSERT_EQ(paths, selectedPaths());
+    }
+    std::set<std::string> selectedPaths() const
+    {
+        std::vector<StringW> captions;
+        placer->mUnitsList->getSelectedCaptions(captions);
+        std::set<std::string> paths;
+        for (const StringW& caption : captions)
+            paths.insert(placer->mUnitsListKeys[caption]);
+        return paths;
+    }
+    // What the button sends its listeners when the player clicks it.
+    static void press(const char* name)
+    {
+        OgreExt::GuiElement* button = OgreExt::GuiManager::getSingleton().findGuiElement(name);
+        ASSERT_NE(nullptr, button) << name;
+        OgreExt::ActionEvent click(button, OgreExt::ActionEvent::ACTION_PERFORMED, name, 0, 0);
+        button->processActionEvent(&click);
+    }
+    // The units made from the player's records of the path.
+    std::vector<TLUnit*> made(int player, const std::string& path) const
+    {
+        std::vector<TLUnit*> units;
+        const auto range = placer->mDelayedUnitsByPlayer[player].equal_range(path);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->second->mIsCreated)
+                units.push_back(unit(it->second->getUnitName()));
+        return units;
+    }
+    static bool inside(const char* zoneName, const TLUnit* made)
+    {
+        return made != nullptr && theTLAreaManager->getArea(zoneName)->isInside(made->getPosition());
+    }
+    // A ship of the rival that the placer does not hold, standing in the zone.
+    TLUnit* foreignShipIn(const Ogre::Vector3& centre)
+    {
+        TLUnit* ship = load("ForeignShip", CRUISER_PATH, 1);
+        if (ship != nullptr)
+        {
+            ship->getSceneNode()->setPosition(centre + Ogre::Vector3(300.0f, 0.0f, 300.0f));
+            ship->getSceneNode()->_update(true, false);
+        }
+        return ship;
+    }
+    StringW lineText(int lineId) const
+    {
+        StringW text;
+        for (const TLMessage& line : game.level->getMessageLines().getLines())
+            if (line.lineId == lineId)
+                text = line.text;
+        return text;
+    }
+
+    ModelTitles titles;
+};
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, aClickedAreaTakesTheOverviewCameraAndBecomesTheActiveZone)
+{
+    TLGodViewCameraController* overview = game.level->getOverviewCamera();
+    ASSERT_NE(nullptr, overview);
+    Ogre::Camera* camera = game.level->getCamera();
+    ASSERT_NE(nullptr, camera);
+    zone("Attack2", FAR_ZONE.x, FAR_ZONE.z, 1000.0f, 1000.0f);
+    placer->mAreasList->removeAll();
+    for (const char* name : {"Attack1", "Attack2"})
+    {
+        const StringW caption = utf8ToUtf16(std::string("Area ") + name);
+        placer->mAreaNames[caption] = name;
+        placer->mAreasList->addItem(caption);
+    }
+    // The list tells its listeners of the row the player picked.
+    placer->mAreasList->setSelectIndex(1);
+    EXPECT_EQ("Attack2", placer->getActiveZoneName(0));
+    EXPECT_EQ(FAR_ZONE + Ogre::Vector3(0.0f, 400.0f, 0.0f), camera->getDerivedPosition());
+    EXPECT_EQ("Defend1", placer->getActiveZoneName(1));
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, addOneDuringTheFirstDeploymentMakesAndDeploysACruiserAtOnce)
+{
+    stock("StockedCruiser", CRUISER_PATH, 0, 2);
+    stock("StockedFighter", FIGHTER_PATH, 0, 3);
+    // The first deployment never looks at the zone.
+    ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
+    ASSERT_TRUE(placer->mIsInitialDeploy);
+    startDeploying();
+    selectRows({CRUISER_PATH});
+    press(BattlePlacer::ADD_BUTTON);
+    const std::vector<TLUnit*> cruisers = made(0, CRUISER_PATH);
+    ASSERT_EQ(1u, cruisers.size());
+    EXPECT_TRUE(inside("Attack1", cruisers[0])) << cruisers[0]->getPosition();
+    EXPECT_TRUE(placer->isUnitInPlacer(cruisers[0]));
+    EXPECT_EQ(1, placer->getUnitsQuantity(0, CRUISER_PATH));
+    EXPECT_TRUE(made(0, FIGHTER_PATH).empty());
+    EXPECT_EQ(std::set<std::string>{CRUISER_PATH}, selectedPaths());
+    EXPECT_TRUE(lineText(UNITS_ALREADY_LINE).empty());
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, addOneLaterIntoAZoneWithAForeignShipMakesNothingAndTellsWhy)
+{
+    stock("StockedCruiser", CRUISER_PATH, 0, 2);
+    stock("StockedFighter", FIGHTER_PATH, 0, 3);
+    ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
+    placer->mIsInitialDeploy = false;
+    startDeploying();
+    // The plane row is free, the ship row blocked: the whole command is refused.
+    selectRows({CRUISER_PATH, FIGHTER_PATH});
+    const std::string before = game.level->battleDigest();
+    press(BattlePlacer::ADD_BUTTON);
+    EXPECT_TRUE(made(0, CRUISER_PATH).empty());
+    EXPECT_TRUE(made(0, FIGHTER_PATH).empty());
+    EXPECT_EQ(2, placer->getUnitsQuantity(0, CRUISER_PATH));
+    EXPECT_EQ(3, placer->getUnitsQuantity(0, FIGHTER_PATH));
+    EXPECT_EQ(UNITS_ALREADY, utf16ToUtf8(lineText(UNITS_ALREADY_LINE)));
+    EXPECT_EQ(before, game.level->battleDigest());
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, addAllIntoAZoneWithForeignShipsOnlyBringsThePlanes)
+{
+    stock("StockedCruiser", CRUISER_PATH, 0, 2);
+    stock("StockedFighter", FIGHTER_PATH, 0, 3);
+    ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
+    placer->mIsInitialDeploy = false;
+    startDeploying();
+    selectRows({CRUISER_PATH, FIGHTER_PATH});
+    press(BattlePlacer::ADD_MULTI_BUTTON);
+    const std::vector<TLUnit*> fighters = made(0, FIGHTER_PATH);
+    ASSERT_EQ(3u, fighters.size());
+    for (const TLUnit* fighter : fighters)
+    {
+        EXPECT_TRUE(inside("Attack1", fighter)) << fighter->getName() << ' ' << fighter->getPosition();
+        EXPECT_TRUE(placer->isUnitInPlacer(fighter)) << fighter->getName();
+    }
+    EXPECT_EQ(0, placer->getUnitsQuantity(0, FIGHTER_PATH));
+    EXPECT_TRUE(made(0, CRUISER_PATH).empty());
+    EXPECT_EQ(2, placer->getUnitsQuantity(0, CRUISER_PATH));
+    EXPECT_EQ(UNITS_ALREADY, utf16ToUtf8(lineText(UNITS_ALREADY_LINE)));
+    // The fighters' row is gone with their stock; the cruisers' stays chosen.
+    EXPECT_EQ(std::set<std::string>{CRUISER_PATH}, selectedPaths());
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, storeTakesBackThePlacedCruisersAndLeavesAUnitThePlacerDoesNotHold)
+{
+    stock("StockedCruiser", CRUISER_PATH, 0, 2);
+    TLUnit* stranger = load("Stranger", CRUISER_PATH, 0);
+    ASSERT_NE(nullptr, stranger);
+    startDeploying();
+    // The sample cruisers are longer than their formation's spacing: the
+    // player moves the first aside before he brings the second.
+    selectRows({CRUISER_PATH});
+    press(BattlePlacer::ADD_BUTTON);
+    ASSERT_EQ(1u, made(0, CRUISER_PATH).size());
+    ASSERT_TRUE(placer->moveUnitTo(made(0, CRUISER_PATH)[0], NEAR_ZONE + Ogre::Vector3(350.0f, 0.0f, 0.0f),
+                                   BattlePlacer::MODE_MOVED_BY_HAND));
+    press(BattlePlacer::ADD_BUTTON);
+    const std::vector<TLUnit*> cruisers = made(0, CRUISER_PATH);
+    ASSERT_EQ(2u, cruisers.size());
+    ASSERT_EQ(0, placer->getUnitsQuantity(0, CRUISER_PATH));
+    ASSERT_FALSE(placer->isUnitInPlacer(stranger));
+    TLUnitSelection& selection = game.level->getUnitManager()->getSelection(0);
+    selection.clear();
+    for (const TLUnit* chosen : std::vector<const TLUnit*>{cruisers[0], cruisers[1], stranger})
+        selection.add(game.level->getUnitManager()->getUnit(chosen->getName()));
+    const std::vector<std::string> stored = {cruisers[0]->getName(), cruisers[1]->getName()};
+    press(BattlePlacer::DELETE_BUTTON);
+    for (const std::string& name : stored)
+        EXPECT_EQ(nullptr, unit(name)) << name;
+    EXPECT_EQ(2, placer->getUnitsQuantity(0, CRUISER_PATH));
+    EXPECT_NE(nullptr, unit("Stranger"));
+    // The stock's row is back, and chosen again for the next addition.
+    EXPECT_EQ(std::set<std::string>{CRUISER_PATH}, selectedPaths());
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, quittingEndsTheDeploymentAndLeavesTheBattlePaused)
+{
+    startDeploying();
+    press(BattlePlacer::QUIT_BUTTON);
+    EXPECT_FALSE(game.level->isDeployMode(0));
+    EXPECT_TRUE(game.level->paused());
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, buttonsWithNothingChosenAndAnEmptyEventChangeNothing)
+{
+    stock("StockedCruiser", CRUISER_PATH, 0, 2);
+    startDeploying();
+    placer->buildUnitTypesList();
+    game.level->getUnitManager()->getSelection(0).clear();
+    const std::string before = game.level->battleDigest();
+    for (const char* name : {BattlePlacer::ADD_BUTTON, BattlePlacer::ADD_MULTI_BUTTON, BattlePlacer::DELETE_BUTTON})
+    {
+        SCOPED_TRACE(name);
+        // A refreshed list selects its first row when nothing was chosen.
+        placer->mUnitsList->resetSelections();
+        press(name);
+        EXPECT_TRUE(made(0, CRUISER_PATH).empty());
+        EXPECT_EQ(2, placer->getUnitsQuantity(0, CRUISER_PATH));
+        EXPECT_EQ(before, game.level->battleDigest());
+    }
+    placer->actionPerformed(nullptr);
+    EXPECT_EQ(before, game.level->battleDigest());
+    EXPECT_EQ("Attack1", placer->getActiveZoneName(0));
+}
