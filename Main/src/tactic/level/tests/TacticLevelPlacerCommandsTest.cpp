@@ -4,6 +4,8 @@
 
 #include "StagedPlacerFixture.h"
 
+#include "NetDataChunk.h"
+#include "TLCommandLayer.h"
 #include "TLGodViewCameraController.h"
 #include "TLMessageLines.h"
 #include "TLUnitSelection.h"
@@ -12,12 +14,17 @@
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
+#include "UnitTestScene.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +33,16 @@ namespace
 {
 const char* const UNITS_ALREADY = "Other units of this kind already stand in the deployment area";
 constexpr int UNITS_ALREADY_LINE = 23;
+
+// A command as a machine's receiver gets it, written field by field.
+std::unique_ptr<NetDataChunk> payload(std::uint8_t player, const std::function<void(TLCommandWriter&)>& write)
+{
+    auto chunk = std::make_unique<NetDataChunk>();
+    chunk->player = player;
+    TLCommandWriter out(*chunk);
+    write(out);
+    return chunk;
+}
 
 class TacticLevelPlacerCommandsTest : public StagedAttackingPlacerFixture
 {
@@ -280,4 +297,95 @@ TEST_F(TacticLevelPlacerCommandsTest, buttonsWithNothingChosenAndAnEmptyEventCha
     placer->actionPerformed(nullptr);
     EXPECT_EQ(before, game.level->battleDigest());
     EXPECT_EQ("Attack1", placer->getActiveZoneName(0));
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, aPeersMalformedCommandIsDroppedWithALogLineAndChangesNothing)
+{
+    stock("StockedFighter", FIGHTER_PATH, 1, 2);
+    startDeploying();
+    const auto addOne = [](TLCommandWriter& out) {
+        out.writeString("Defend1").write<std::uint8_t>(1).write<std::uint32_t>(1).writeString(FIGHTER_PATH);
+    };
+    // Zone, flag and count take 14 bytes: 26 are left for 60,000 paths.
+    std::unique_ptr<NetDataChunk> announcing = payload(1, [](TLCommandWriter& out) {
+        out.writeString("Attack1").write<std::uint8_t>(0).write<std::uint32_t>(60000);
+        for (int i = 0; i < 26; ++i)
+            out.write<std::uint8_t>(0);
+    });
+    ASSERT_EQ(40u, announcing->size);
+    std::unique_ptr<NetDataChunk> shortOne = payload(1, [](TLCommandWriter& out) {
+        out.writeString("Defend1").write<std::uint32_t>(1).writeString(FIGHTER_PATH).write<std::int32_t>(2);
+    });
+    --shortOne->size;
+    std::unique_ptr<NetDataChunk> leftOver = payload(1, [](TLCommandWriter& out) {
+        out.write<std::uint32_t>(0).write<std::uint8_t>(7).write<std::uint8_t>(7);
+    });
+    struct Case
+    {
+        const char* label;
+        std::uint16_t kind;
+        const NetDataChunk* chunk;
+        const char* reason;
+    };
+    std::unique_ptr<NetDataChunk> player9 = payload(9, addOne);
+    const Case cases[] = {
+        {"player byte 9", NMDT_DEPLOY_MODE_ADD_UNIT_CLICK, player9.get(), "player 9 out of range"},
+        {"60,000 paths in 40 bytes", NMDT_DEPLOY_MODE_ADD_UNIT_CLICK, announcing.get(),
+         "60000 entries cannot fit in the 26 bytes left"},
+        {"a byte short", NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK, shortOne.get(), "its payload is short"},
+        {"two bytes left over", NMDT_DEPLOY_MODE_STORE_UNIT_CLICK, leftOver.get(), "2 bytes left over"},
+    };
+    const std::string before = game.level->battleDigest();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        RecordingLogSink log;
+        game.level->getCommands().receive(c.kind, *c.chunk);
+        EXPECT_EQ(1, log.countContaining(c.reason));
+        EXPECT_EQ(1, log.countContaining("dropped"));
+        EXPECT_TRUE(made(1, FIGHTER_PATH).empty());
+        EXPECT_EQ(2, placer->getUnitsQuantity(1, FIGHTER_PATH));
+        EXPECT_EQ(before, game.level->battleDigest());
+    }
+    // The same bytes under the sender's player run.
+    game.level->getCommands().receive(NMDT_DEPLOY_MODE_ADD_UNIT_CLICK, *payload(1, addOne));
+    EXPECT_EQ(1u, made(1, FIGHTER_PATH).size());
+}
+
+TEST_F(TacticLevelPlacerCommandsTest, aPeersCountsAreBoundedByTheStockAndItsStoringByItsOwnUnits)
+{
+    stock("StockedFighter", FIGHTER_PATH, 1, 2);
+    stock("OwnFighter", FIGHTER_PATH, 0, 1);
+    startDeploying();
+    const auto addAll = [](std::int32_t count) {
+        return payload(1, [count](TLCommandWriter& out) {
+            out.writeString("Defend1").write<std::uint32_t>(1).writeString(FIGHTER_PATH).write(count);
+        });
+    };
+    game.level->getCommands().receive(NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK, *addAll(-5));
+    EXPECT_TRUE(made(1, FIGHTER_PATH).empty());
+    EXPECT_EQ(2, placer->getUnitsQuantity(1, FIGHTER_PATH));
+    game.level->getCommands().receive(NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK,
+                                      *addAll(std::numeric_limits<std::int32_t>::max()));
+    const std::vector<TLUnit*> theirs = made(1, FIGHTER_PATH);
+    ASSERT_EQ(2u, theirs.size());
+    EXPECT_EQ(0, placer->getUnitsQuantity(1, FIGHTER_PATH));
+
+    selectRows({FIGHTER_PATH});
+    press(BattlePlacer::ADD_BUTTON);
+    const std::vector<TLUnit*> mine = made(0, FIGHTER_PATH);
+    ASSERT_EQ(1u, mine.size());
+    ASSERT_TRUE(placer->isUnitInPlacer(mine[0]));
+    const std::string mineName = mine[0]->getName();
+    const std::string theirName = theirs[0]->getName();
+    RecordingLogSink log;
+    game.level->getCommands().receive(NMDT_DEPLOY_MODE_STORE_UNIT_CLICK,
+                                      *payload(1, [&](TLCommandWriter& out) {
+                                          out.write<std::uint32_t>(2).writeString(mineName).writeString(theirName);
+                                      }));
+    EXPECT_EQ(1, log.countContaining("unit " + mineName + " is not held for player 1"));
+    EXPECT_NE(nullptr, unit(mineName));
+    EXPECT_EQ(nullptr, unit(theirName));
+    EXPECT_EQ(1, placer->getUnitsQuantity(1, FIGHTER_PATH));
+    EXPECT_EQ(0, placer->getUnitsQuantity(0, FIGHTER_PATH));
 }
