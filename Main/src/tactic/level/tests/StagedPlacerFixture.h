@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // Open water east and west of the sample island, the rival far east.
 inline const Ogre::Vector3 NEAR_ZONE(2000.0f, 0.0f, -2500.0f);
@@ -43,6 +44,48 @@ inline ObjectAttributeRef startingRecord(const std::string& name, const std::str
     if (!modification.empty())
         createChildAttribute(made, ATTR_STRING, "Modification")->fromString(modification);
     return made;
+}
+
+// A rectangle of the map, width along x and depth along z.
+inline TLArea* placeZone(const std::string& name, float x, float z, float width = 100.0f, float depth = 100.0f)
+{
+    TLArea* area = theTLAreaManager->getArea(name);
+    if (area == nullptr)
+        area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
+    area->setPosition(Ogre::Vector3(x, 0.0f, z));
+    area->setDimensions(width, depth);
+    // The inside test reads the node's place in the world, which the
+    // next drawn frame would bring up to date.
+    area->getSceneNode()->_update(true, false);
+    return area;
+}
+
+// Records of the player's stock of the path, waiting to be made, named
+// `prefix` and a number.
+inline void stockRecords(TacticLevelModule& level, const std::string& prefix, const std::string& path, int player,
+                         int count)
+{
+    BattlePlacer& placer = *level.getBattlePlacer();
+    for (int i = 0; i < count; ++i)
+    {
+        SharedRef<DelayedUnitInfo> record(
+            new DelayedUnitInfo(startingRecord(prefix + std::to_string(i), path), static_cast<std::uint8_t>(player),
+                                appendNewAINode(level.getPlayerData(player).aiRoots)));
+        record->mUnitClass = path == CRUISER_PATH ? "Cruiser" : "Fighter";
+        placer.mDelayedUnitsByPlayer[player].emplace(path, record);
+        placer.changeUnitsQuantity(player, path, 1);
+    }
+}
+
+// The units made from the player's records of the path.
+inline std::vector<TLUnit*> madeUnits(const BattlePlacer& placer, int player, const std::string& path)
+{
+    std::vector<TLUnit*> units;
+    const auto range = placer.mDelayedUnitsByPlayer[player].equal_range(path);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second->mIsCreated && theTLUnitManager != nullptr)
+            units.push_back(theTLUnitManager->getUnit(it->second->getUnitName()).get());
+    return units;
 }
 
 class StagedPlacerFixture : public testing::Test
@@ -125,14 +168,6 @@ protected:
     // A rectangle of the map, width along x and depth along z.
     TLArea* zone(const std::string& name, float x, float z, float width = 100.0f, float depth = 100.0f)
     {
-        TLArea* area = theTLAreaManager->getArea(name);
-        if (area == nullptr)
-            area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
-        area->setPosition(Ogre::Vector3(x, 0.0f, z));
-        area->setDimensions(width, depth);
-        // The inside test reads the node's place in the world, which the
-        // next drawn frame would bring up to date.
-        area->getSceneNode()->_update(true, false);
-        return area;
+        return placeZone(name, x, z, width, depth);
     }
 };

@@ -74,17 +74,9 @@ protected:
         SLLevelHost::install(nullptr);
         StagedAttackingPlacerFixture::TearDown();
     }
-    // Records of the player's stock of the path, waiting to be made.
     void stock(const std::string& prefix, const std::string& path, int player, int count)
     {
-        for (int i = 0; i < count; ++i)
-        {
-            SharedRef<DelayedUnitInfo> record(new DelayedUnitInfo(startingRecord(prefix + std::to_string(i), path),
-                                                                  static_cast<std::uint8_t>(player), newNode(player)));
-            record->mUnitClass = path == CRUISER_PATH ? "Cruiser" : "Fighter";
-            placer->mDelayedUnitsByPlayer[player].emplace(path, record);
-            placer->changeUnitsQuantity(player, path, 1);
-        }
+        stockRecords(*game.level, prefix, path, player, count);
     }
     // The units list rebuilt with the rows of these paths selected.
     void selectRows(const std::set<std::string>& paths)
@@ -115,16 +107,7 @@ protected:
         OgreExt::ActionEvent click(button, OgreExt::ActionEvent::ACTION_PERFORMED, name, 0, 0);
         button->processActionEvent(&click);
     }
-    // The units made from the player's records of the path.
-    std::vector<TLUnit*> made(int player, const std::string& path) const
-    {
-        std::vector<TLUnit*> units;
-        const auto range = placer->mDelayedUnitsByPlayer[player].equal_range(path);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second->mIsCreated)
-                units.push_back(unit(it->second->getUnitName()));
-        return units;
-    }
+    std::vector<TLUnit*> made(int player, const std::string& path) const { return madeUnits(*placer, player, path); }
     static bool inside(const char* zoneName, const TLUnit* made)
     {
         return made != nullptr && theTLAreaManager->getArea(zoneName)->isInside(made->getPosition());
