@@ -16,8 +16,14 @@
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 
+#include "OgreExt/ActionEvent.h"
+#include "OgreExt/GuiElement.h"
+#include "OgreExt/GuiManager.h"
+#include "QMGuiCtrls/CListBoxGuiElementNew.h"
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +92,39 @@ inline std::vector<TLUnit*> madeUnits(const BattlePlacer& placer, int player, co
         if (it->second->mIsCreated && theTLUnitManager != nullptr)
             units.push_back(theTLUnitManager->getUnit(it->second->getUnitName()).get());
     return units;
+}
+
+// The paths of the units list's selected rows.
+inline std::set<std::string> selectedTypePaths(BattlePlacer& placer)
+{
+    std::vector<StringW> captions;
+    placer.mUnitsList->getSelectedCaptions(captions);
+    std::set<std::string> paths;
+    for (const StringW& caption : captions)
+        paths.insert(placer.mUnitsListKeys[caption]);
+    return paths;
+}
+
+// The units list rebuilt with the rows of these paths selected, as the
+// player's clicks leave it.
+inline void selectTypeRows(BattlePlacer& placer, const std::set<std::string>& paths)
+{
+    placer.buildUnitTypesList();
+    std::vector<int> rows;
+    for (int row = 0; row < placer.mUnitsList->getItemCount(); ++row)
+        if (paths.count(placer.mUnitsListKeys[placer.mUnitsList->getItem(row)]) != 0)
+            rows.push_back(row);
+    placer.mUnitsList->resetSelections();
+    placer.mUnitsList->setSelectedItems(rows);
+}
+
+// What the button sends its listeners when the player clicks it.
+inline void pressButton(const char* name)
+{
+    OgreExt::GuiElement* button = OgreExt::GuiManager::getSingleton().findGuiElement(name);
+    ASSERT_NE(nullptr, button) << name;
+    OgreExt::ActionEvent click(button, OgreExt::ActionEvent::ACTION_PERFORMED, name, 0, 0);
+    button->processActionEvent(&click);
 }
 
 class StagedPlacerFixture : public testing::Test

@@ -78,35 +78,13 @@ protected:
     {
         stockRecords(*game.level, prefix, path, player, count);
     }
-    // The units list rebuilt with the rows of these paths selected.
     void selectRows(const std::set<std::string>& paths)
     {
-        placer->buildUnitTypesList();
-        std::vector<int> rows;
-        for (int row = 0; row < placer->mUnitsList->getItemCount(); ++row)
-            if (paths.count(placer->mUnitsListKeys[placer->mUnitsList->getItem(row)]) != 0)
-                rows.push_back(row);
-        placer->mUnitsList->resetSelections();
-        placer->mUnitsList->setSelectedItems(rows);
+        selectTypeRows(*placer, paths);
         ASSERT_EQ(paths, selectedPaths());
     }
-    std::set<std::string> selectedPaths() const
-    {
-        std::vector<StringW> captions;
-        placer->mUnitsList->getSelectedCaptions(captions);
-        std::set<std::string> paths;
-        for (const StringW& caption : captions)
-            paths.insert(placer->mUnitsListKeys[caption]);
-        return paths;
-    }
-    // What the button sends its listeners when the player clicks it.
-    static void press(const char* name)
-    {
-        OgreExt::GuiElement* button = OgreExt::GuiManager::getSingleton().findGuiElement(name);
-        ASSERT_NE(nullptr, button) << name;
-        OgreExt::ActionEvent click(button, OgreExt::ActionEvent::ACTION_PERFORMED, name, 0, 0);
-        button->processActionEvent(&click);
-    }
+    std::set<std::string> selectedPaths() const { return selectedTypePaths(*placer); }
+    static void press(const char* name) { pressButton(name); }
     std::vector<TLUnit*> made(int player, const std::string& path) const { return madeUnits(*placer, player, path); }
     static bool inside(const char* zoneName, const TLUnit* made)
     {

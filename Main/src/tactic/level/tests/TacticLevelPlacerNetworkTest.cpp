@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        SLLevelHost::install(nullptr);
         network.reset();
         TLAISupervisor::clearSideModifications();
         TLAISupervisor::registerUnitsInPlacer = false;
@@ -86,6 +87,7 @@ protected:
     BattlePlacer* placer = nullptr;
     int guest = -1;
     std::string guestZone;
+    ModelTitles titles;
 };
 }
 
@@ -139,4 +141,37 @@ TEST_F(TacticLevelPlacerNetworkTest, theGuestsAdditionsAndStoringRunOnTheHostsMa
     const auto onHost = StagedNetworkGame::ranOfKinds(*network->hostRan, PLACER_KINDS);
     EXPECT_EQ(4u, onHost.size());
     EXPECT_EQ(onHost, StagedNetworkGame::ranOfKinds(*network->guestRan, PLACER_KINDS));
+}
+
+// The host's own press: nothing changes until the command's cycle runs; the
+// command carries the zone, then each selected path with the stock he saw.
+TEST_F(TacticLevelPlacerNetworkTest, theHostsAddAllGoesOutAsItsCommandAndRunsInItsCycle)
+{
+    SLLevelHost::install(&titles);
+    stockRecords(*game.level, "HostFighter", FIGHTER_PATH, 0, 2);
+    stockRecords(*game.level, "HostCruiser", CRUISER_PATH, 0, 1);
+    selectTypeRows(*placer, {FIGHTER_PATH, CRUISER_PATH});
+    const std::string digest = game.level->battleDigest();
+    pressButton(BattlePlacer::ADD_MULTI_BUTTON);
+    EXPECT_TRUE(madeUnits(*placer, 0, FIGHTER_PATH).empty());
+    EXPECT_EQ(digest, game.level->battleDigest());
+    const std::vector<std::uint16_t> kind{NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK};
+    ASSERT_TRUE(network->runUntil([&] {
+        return !StagedNetworkGame::ranOfKinds(*network->hostRan, kind).empty() &&
+               !StagedNetworkGame::ranOfKinds(*network->guestRan, kind).empty();
+    }));
+    NetDataChunk expected;
+    TLCommandWriter(expected)
+        .writeString("NetworkPlanerPlayer_0")
+        .write<std::uint32_t>(2)
+        .writeString(FIGHTER_PATH)
+        .write<std::int32_t>(2)
+        .writeString(CRUISER_PATH)
+        .write<std::int32_t>(1);
+    const auto ran = StagedNetworkGame::ranOfKinds(*network->hostRan, kind);
+    ASSERT_EQ(1u, ran.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(expected.data, expected.data + expected.size), ran[0].bytes);
+    EXPECT_EQ(ran, StagedNetworkGame::ranOfKinds(*network->guestRan, kind));
+    EXPECT_EQ(2u, madeUnits(*placer, 0, FIGHTER_PATH).size());
+    EXPECT_EQ(1u, madeUnits(*placer, 0, CRUISER_PATH).size());
 }
