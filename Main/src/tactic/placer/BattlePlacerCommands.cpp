@@ -7,6 +7,7 @@
 #include "BattlePlacer.h"
 
 #include "Log.h"
+#include "NetChunkReader.h"
 #include "NetDataChunk.h"
 #include "TLArea.h"
 #include "TLAreaManager.h"
@@ -41,69 +42,36 @@ void append(NetDataChunk& chunk, const T& value)
 
 void appendString(NetDataChunk& chunk, const std::string& text) { chunk.putString(chunk.data + chunk.size, text); }
 
-// Reads a command's fields in the order the sender wrote them and never past
-// its payload: the bytes came from another machine.
-class FieldReader
+// The placer's own checks of what a peer sent, beside the short payload.
+class FieldReader : public NetChunkReader
 {
 public:
-    explicit FieldReader(const NetDataChunk& chunk) : mChunk(chunk), mCursor(chunk.data) {}
+    using NetChunkReader::NetChunkReader;
 
-    template <class T>
-    T read()
-    {
-        T value{};
-        if (take(sizeof(T)))
-            mCursor = mChunk.getValue(mCursor, value);
-        return value;
-    }
-    std::string readString()
-    {
-        const auto length = read<std::uint16_t>();
-        if (!take(length))
-            return std::string();
-        std::string text(reinterpret_cast<const char*>(mCursor), length);
-        mCursor += length;
-        return text;
-    }
     // A count is checked before anything is read or kept for it: each of
     // its entries takes at least `least` bytes of what is left.
     bool fits(std::uint32_t count, std::size_t least)
     {
-        if (mFault.empty() && !mShort && count > remaining() / least)
-            mFault = std::to_string(count) + " entries cannot fit in the " + std::to_string(remaining()) +
+        if (mFault.empty() && !isShort() && count > getRemaining() / least)
+            mFault = std::to_string(count) + " entries cannot fit in the " + std::to_string(getRemaining()) +
                      " bytes left";
-        return mFault.empty() && !mShort;
+        return mFault.empty() && !isShort();
     }
     // Empty when the command may run.
     std::string verdict() const
     {
-        if (!BattlePlacer::isPlayerNumber(mChunk.player))
-            return "player " + std::to_string(mChunk.player) + " out of range";
+        if (!BattlePlacer::isPlayerNumber(getChunk().player))
+            return "player " + std::to_string(getChunk().player) + " out of range";
         if (!mFault.empty())
             return mFault;
-        if (mShort)
+        if (isShort())
             return "its payload is short";
-        if (remaining() != 0)
-            return std::to_string(remaining()) + " bytes left over";
+        if (getRemaining() != 0)
+            return std::to_string(getRemaining()) + " bytes left over";
         return std::string();
     }
 
 private:
-    std::size_t remaining() const
-    {
-        const auto used = static_cast<std::size_t>(mCursor - mChunk.data);
-        return mChunk.size <= NetDataChunk::MAX_DATA && used < mChunk.size ? mChunk.size - used : 0;
-    }
-    bool take(std::size_t length)
-    {
-        if (mShort || mChunk.size > NetDataChunk::MAX_DATA || length > remaining())
-            mShort = true;
-        return !mShort;
-    }
-
-    const NetDataChunk& mChunk;
-    const std::uint8_t* mCursor;
-    bool mShort = false;
     std::string mFault;
 };
 
