@@ -101,6 +101,17 @@ protected:
         }
         return ship;
     }
+    // Later in the battle, a rival's ship in the active zone, two cruisers
+    // and three fighters in stock, both rows chosen.
+    void chooseBothRowsAfterAForeignShip()
+    {
+        stock("StockedCruiser", CRUISER_PATH, 0, 2);
+        stock("StockedFighter", FIGHTER_PATH, 0, 3);
+        ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
+        placer->mIsInitialDeploy = false;
+        startDeploying();
+        selectRows({CRUISER_PATH, FIGHTER_PATH});
+    }
     StringW lineText(int lineId) const
     {
         StringW text;
@@ -157,13 +168,8 @@ TEST_F(TacticLevelPlacerCommandsTest, addOneDuringTheFirstDeploymentMakesAndDepl
 
 TEST_F(TacticLevelPlacerCommandsTest, addOneLaterIntoAZoneWithAForeignShipMakesNothingAndTellsWhy)
 {
-    stock("StockedCruiser", CRUISER_PATH, 0, 2);
-    stock("StockedFighter", FIGHTER_PATH, 0, 3);
-    ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
-    placer->mIsInitialDeploy = false;
-    startDeploying();
     // The plane row is free, the ship row blocked: the whole command is refused.
-    selectRows({CRUISER_PATH, FIGHTER_PATH});
+    ASSERT_NO_FATAL_FAILURE(chooseBothRowsAfterAForeignShip());
     const std::string before = game.level->battleDigest();
     press(BattlePlacer::ADD_BUTTON);
     EXPECT_TRUE(made(0, CRUISER_PATH).empty());
@@ -176,12 +182,7 @@ TEST_F(TacticLevelPlacerCommandsTest, addOneLaterIntoAZoneWithAForeignShipMakesN
 
 TEST_F(TacticLevelPlacerCommandsTest, addAllIntoAZoneWithForeignShipsOnlyBringsThePlanes)
 {
-    stock("StockedCruiser", CRUISER_PATH, 0, 2);
-    stock("StockedFighter", FIGHTER_PATH, 0, 3);
-    ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
-    placer->mIsInitialDeploy = false;
-    startDeploying();
-    selectRows({CRUISER_PATH, FIGHTER_PATH});
+    ASSERT_NO_FATAL_FAILURE(chooseBothRowsAfterAForeignShip());
     press(BattlePlacer::ADD_MULTI_BUTTON);
     const std::vector<TLUnit*> fighters = made(0, FIGHTER_PATH);
     ASSERT_EQ(3u, fighters.size());
