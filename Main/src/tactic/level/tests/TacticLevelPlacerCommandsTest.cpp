@@ -222,7 +222,10 @@ TEST_F(TacticLevelPlacerCommandsTest, storeTakesBackThePlacedCruisersAndLeavesAU
     for (const TLUnit* chosen : std::vector<const TLUnit*>{cruisers[0], cruisers[1], stranger})
         selection.add(game.level->getUnitManager()->getUnit(chosen->getName()));
     const std::vector<std::string> stored = {cruisers[0]->getName(), cruisers[1]->getName()};
+    RecordingLogSink log;
     press(BattlePlacer::DELETE_BUTTON);
+    // The button leaves out what the placer does not hold: nothing to refuse.
+    EXPECT_EQ(0, log.countContaining("is not held"));
     for (const std::string& name : stored)
         EXPECT_EQ(nullptr, unit(name)) << name;
     EXPECT_EQ(2, placer->getUnitsQuantity(0, CRUISER_PATH));
