@@ -76,33 +76,6 @@ std::string describeKind(std::uint16_t kind)
 }
 }
 
-std::string TLCommandReader::readString()
-{
-    const auto length = read<std::uint16_t>();
-    if (!take(length))
-        return std::string();
-    std::string text(reinterpret_cast<const char*>(mCursor), length);
-    mCursor += length;
-    return text;
-}
-
-std::size_t TLCommandReader::getRemaining() const
-{
-    const auto used = static_cast<std::size_t>(mCursor - mChunk.data);
-    return used < mChunk.size ? mChunk.size - used : 0;
-}
-
-bool TLCommandReader::take(std::size_t length)
-{
-    // The size came from another machine: never trust it past the buffer.
-    if (mShort || mChunk.size > NetDataChunk::MAX_DATA || length > getRemaining())
-    {
-        mShort = true;
-        return false;
-    }
-    return true;
-}
-
 bool TLCommandLayer::registerRow(std::uint16_t kind, unsigned routes, TLCommandDecoder decode)
 {
     const char* function = "TLCommandLayer::registerRow";

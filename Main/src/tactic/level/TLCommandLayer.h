@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetChunkReader.h"
 #include "NetDataChunk.h"
 
 #include <array>
@@ -50,42 +51,22 @@ enum TLCommandKind : std::uint16_t
     NMDT_ADD_DEATH = 35
 };
 
-// Reads a command's fields in the order its sender wrote them.  It never
-// reads past the payload: a field that would run past it reads as zero and
-// marks the payload short, which makes the layer drop the whole command.
-class TLCommandReader
+// Reads a command's fields in the order its sender wrote them; a payload
+// that runs short makes the layer drop the whole command.
+class TLCommandReader : public NetChunkReader
 {
 public:
-    explicit TLCommandReader(const NetDataChunk& chunk) : mChunk(chunk), mCursor(chunk.data) {}
+    using NetChunkReader::NetChunkReader;
 
-    std::uint8_t getPlayer() const { return mChunk.player; }
+    std::uint8_t getPlayer() const { return getChunk().player; }
     // The player byte read as signed, as the senders write a player number.
-    std::int32_t getSignedPlayer() const { return static_cast<std::int8_t>(mChunk.player); }
-    template <class T>
-    T read()
-    {
-        T value{};
-        if (take(sizeof(T)))
-            mCursor = mChunk.getValue(mCursor, value);
-        return value;
-    }
-    // The chunk's string form: a 16-bit count, then the bytes.
-    std::string readString();
-    bool isShort() const { return mShort; }
+    std::int32_t getSignedPlayer() const { return static_cast<std::int8_t>(getChunk().player); }
     // A field read whole but unfit to run (a speed no sender gives): the
     // layer drops the command with the reason.
     void reject(const std::string& reason) { mRejection = reason; }
     const std::string& getRejection() const { return mRejection; }
-    std::size_t getRemaining() const;
-    // For executors of other subsystems that read the chunk themselves.
-    const NetDataChunk& getChunk() const { return mChunk; }
 
 private:
-    bool take(std::size_t length);
-
-    const NetDataChunk& mChunk;
-    const std::uint8_t* mCursor;
-    bool mShort = false;
     std::string mRejection;
 };
 

@@ -527,6 +527,8 @@ public:
     // TLPlacerHost
     TLUnitHost& getUnitHost() override { return *this; }
     void setPlacerShown(bool shown) override { mMessages.setPlacerShown(shown); }
+    bool sendPlacerCommand(std::uint16_t kind, const NetDataChunk& payload) override;
+    void quitDeployment() override;
     registerAIScriptFunctions* getAIScriptFunctions() const { return mAIScriptFunctions.get(); }
 
     // A network game is one with a network client; single play has none.
@@ -805,6 +807,7 @@ private:
     void registerCockpitCommands();
     void registerPlayerPlaneCommands();
     void registerDeployCommands();
+    void registerPlacerCommands();
     // The plane camera (TacticLevelModulePlaneCamera.cpp): its seat table
     // answers for the units and the synchronisation string, and its
     // aimed-unit command reaches every machine.

@@ -8,7 +8,9 @@
 #include "Log.h"
 #include "TLCommandLayer.h"
 #include "TLGodViewCameraController.h"
+#include "TLInterfaceCommands.h"
 #include "TLModuleServices.h"
+#include "TLScriptFunctions.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
@@ -58,8 +60,65 @@ void TacticLevelModule::sendRotateUnitsInDeployMode(bool group, bool each, float
                     });
 }
 
+namespace
+{
+// A placer's command is read whole by the placer itself; what it refuses is
+// dropped by the layer with the placer's reason.
+using PlacerExecutor = BattlePlacer::PlacerAction (BattlePlacer::*)(const NetDataChunk&, std::string&);
+TLCommandDecoder placerRow(TacticLevelModule& level, PlacerExecutor executor, std::uint16_t kind)
+{
+    return [&level, executor, kind](TLCommandReader& in) {
+        BattlePlacer* placer = level.getBattlePlacer();
+        if (placer == nullptr)
+            return TLCommandAction();
+        std::string fault;
+        BattlePlacer::PlacerAction action = (placer->*executor)(in.getChunk(), fault);
+        if (!action)
+        {
+            in.reject(fault);
+            return TLCommandAction();
+        }
+        return TLCommandAction([action, kind] {
+            action();
+            return std::string("net: ") + TLCommandLayer::getKindName(kind);
+        });
+    };
+}
+
+static_assert(BattlePlacer::ADD_UNIT_COMMAND == NMDT_DEPLOY_MODE_ADD_UNIT_CLICK &&
+                  BattlePlacer::ADD_MULTIPLE_COMMAND == NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK &&
+                  BattlePlacer::STORE_UNIT_COMMAND == NMDT_DEPLOY_MODE_STORE_UNIT_CLICK,
+              "the placer's command kinds are the table's");
+}
+
+bool TacticLevelModule::sendPlacerCommand(std::uint16_t kind, const NetDataChunk& payload)
+{
+    return mInterfaceCommands->sendPanelCommand(kind, payload);
+}
+
+void TacticLevelModule::quitDeployment()
+{
+    sendSetDeployMode(mMyPlayerNum, false, false, false);
+    if (mScriptFunctions)
+        mScriptFunctions->setPaused(true, false);
+}
+
+void TacticLevelModule::registerPlacerCommands()
+{
+    // An addition goes out whenever a client exists, the main menu's
+    // battle included; the others stay local there.
+    mCommands->registerRow(NMDT_DEPLOY_MODE_ADD_UNIT_CLICK, TLCR_NETWORK_WITH_ANY_CLIENT,
+                           placerRow(*this, &BattlePlacer::onAddUnitClickFromNet, NMDT_DEPLOY_MODE_ADD_UNIT_CLICK));
+    mCommands->registerRow(NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK, TLCR_PLAIN,
+                           placerRow(*this, &BattlePlacer::onAddMultipleClickFromNet,
+                                     NMDT_DEPLOY_MODE_ADD_MULTIPLE_CLICK));
+    mCommands->registerRow(NMDT_DEPLOY_MODE_STORE_UNIT_CLICK, TLCR_PLAIN,
+                           placerRow(*this, &BattlePlacer::onStoreUnitClickFromNet, NMDT_DEPLOY_MODE_STORE_UNIT_CLICK));
+}
+
 void TacticLevelModule::registerDeployCommands()
 {
+    registerPlacerCommands();
     mCommands->registerRow(NMDT_SET_DEPLOY_MODE, TLCR_LOCAL_WHILE_DEACTIVATED, [this](TLCommandReader& in) {
         const bool on = in.read<std::uint8_t>() != 0;
         const bool second = in.read<std::uint8_t>() != 0;

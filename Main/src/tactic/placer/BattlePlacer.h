@@ -28,6 +28,7 @@ class CListBoxGuiElementNew;
 }
 
 class AINode;
+class NetDataChunk;
 class TLAirstripUnit;
 class TLArea;
 class TLPlacerHost;
@@ -272,6 +273,34 @@ public:
     static void setModificationDescriber(ModificationDescriber describer);
     void showTypeHints();
 
+    // The buttons and the areas list.  Adding and storing change the battle:
+    // they go as commands of these kinds, which every machine runs alike.
+    static constexpr std::uint16_t ADD_UNIT_COMMAND = 30;
+    static constexpr std::uint16_t ADD_MULTIPLE_COMMAND = 31;
+    static constexpr std::uint16_t STORE_UNIT_COMMAND = 32;
+    void actionPerformed(OgreExt::ActionEvent* event) override;
+    void sendAddUnitClick();
+    void sendAddMultipleClick();
+    void sendStoreUnitClick();
+    // A command read whole: what it does when its cycle runs, or null with
+    // the reason it may not run (a player out of range, a payload short or
+    // with bytes left over, a count the payload cannot hold).
+    using PlacerAction = std::function<void()>;
+    PlacerAction onAddUnitClickFromNet(const NetDataChunk& chunk, std::string& fault);
+    PlacerAction onAddMultipleClickFromNet(const NetDataChunk& chunk, std::string& fault);
+    PlacerAction onStoreUnitClickFromNet(const NetDataChunk& chunk, std::string& fault);
+    // One unit of each path.  Unless skipCheck, a path of a kind that units
+    // the placer does not hold already stand in the zone refuses the whole
+    // command before anything is made.
+    void addUnitsOfTypes(std::int32_t player, const std::set<std::string>& paths, const std::string& zone,
+                         bool skipCheck);
+    // Up to the count of each path, never more than the stock; the blocked
+    // kinds are skipped.
+    void addSeveralUnits(std::int32_t player, const std::map<std::string, std::int32_t>& entries,
+                         const std::string& zone);
+    // Only the player's own units that the placer holds go back.
+    void storeUnitsByName(std::int32_t player, const std::vector<std::string>& names);
+
     // The placer's own action listener of the units list.
     class UnitTypesListener : public OgreExt::ActionListener
     {
@@ -367,6 +396,14 @@ private:
     bool placeInSmallFormation(TLUnit& unit, std::int32_t player);
     StringW typeHint(const std::string& path, const DelayedUnitInfo& info);
     StringW rowTitle(const std::string& path, const DelayedUnitInfo& info);
+    // Manual placement's steps.
+    void sendCommand(std::uint16_t kind, const std::function<void(NetDataChunk&)>& write);
+    void runCommand(std::uint16_t kind, const NetDataChunk& chunk);
+    std::vector<std::string> selectedPaths() const;
+    std::int32_t stockOf(std::int32_t player, const std::string& path) const;
+    bool isKindBlocked(const std::string& path, const std::pair<bool, bool>& present) const;
+    void adoptZone(std::int32_t player, const std::string& zone);
+    void refreshListAfterCommand(std::int32_t player);
 
     static BattlePlacer* msSingleton;
     TLPlacerHost& mHost;

@@ -113,16 +113,8 @@ void BattlePlacer::buildUnitTypesList()
 
 void BattlePlacer::rememberSelectedTypes()
 {
-    if (mUnitsList == nullptr)
-        return;
-    std::vector<StringW> captions;
-    mUnitsList->getSelectedCaptions(captions);
-    for (const StringW& caption : captions)
-    {
-        const auto path = mUnitsListKeys.find(caption);
-        if (path != mUnitsListKeys.end())
-            mSelectedTypeKeys.insert(path->second);
-    }
+    for (const std::string& path : selectedPaths())
+        mSelectedTypeKeys.insert(path);
 }
 
 void BattlePlacer::restoreSelectedTypes()

@@ -4,8 +4,10 @@
 
 #include <OgreVector.h>
 
+#include <cstdint>
 #include <string>
 
+class NetDataChunk;
 class TLUnitHost;
 
 // What the battle placer asks of the tactical level beyond what every unit
@@ -34,4 +36,17 @@ public:
         (void)text;
         (void)withRandom;
     }
+    // The placer's own commands go through the battle's command table, which
+    // runs them at once in single play and on every machine in their cycle
+    // in a network game.  `payload` holds the player byte and the fields.
+    // False when the level takes no commands: the placer runs it itself.
+    virtual bool sendPlacerCommand(std::uint16_t kind, const NetDataChunk& payload)
+    {
+        (void)kind;
+        (void)payload;
+        return false;
+    }
+    // The local player ends his deployment; the battle waits paused after
+    // it until he resumes it.  Nothing where there is no battle to pause.
+    virtual void quitDeployment() {}
 };

@@ -30,18 +30,7 @@
 
 namespace
 {
-// Open water east and west of the sample island, the rival far east.
-const Ogre::Vector3 NEAR_ZONE(2000.0f, 0.0f, -2500.0f);
-const Ogre::Vector3 FAR_ZONE(-2000.0f, 0.0f, -2500.0f);
-const Ogre::Vector3 RIVAL_ZONE(3500.0f, 0.0f, -2500.0f);
 const char* const CARRIER_PATH = "Ships.SampleCarrier.Prototype";
-
-// The campaign's texts of the models, which the list's titles show.
-class ModelTitles : public SLLevelHost
-{
-public:
-    StringW getTextString(const std::string& key) const override { return utf8ToUtf16("The " + key); }
-};
 
 class TacticLevelPlacerDeployTest : public StagedAttackingPlacerFixture
 {
