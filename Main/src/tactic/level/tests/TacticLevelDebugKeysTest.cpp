@@ -10,6 +10,7 @@
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
 #include "TLMessageLines.h"
+#include "TLShip.h"
 #include "TLStaticObject.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
@@ -562,4 +563,27 @@ TEST_F(TacticLevelDebugKeysTest, controlShiftAltDThroughTheWindowSystemLeavesRui
     const std::int32_t steps = game.level->getOnFrameStartedCount();
     ASSERT_TRUE(frames(3));
     EXPECT_GT(game.level->getOnFrameStartedCount(), steps);
+}
+
+// In the objects editor's preview the ships are sent on ahead in every
+// frame; a battle leaves them to their orders.
+TEST_F(TacticLevelDebugKeysTest, theEditorPreviewKeepsItsShipsSailingAhead)
+{
+    for (const int mode : {0, 2})
+    {
+        SCOPED_TRACE(mode);
+        game.level->setActivationMode(mode);
+        ASSERT_TRUE(frames(2));
+        for (const char* name : {"Cruiser1", "Destroyer2"})
+        {
+            auto& ship = dynamic_cast<TLShip&>(unit(name));
+            const Ogre::Vector3 ahead =
+                ship.getPosition() + ship.getOrientation() * Ogre::Vector3::UNIT_X * 1000.0f;
+            const float off = ship.getFinalTargetPoint().distance(ahead);
+            if (mode == 2)
+                EXPECT_LT(off, 60.0f) << name;
+            else
+                EXPECT_GT(off, 60.0f) << name;
+        }
+    }
 }
