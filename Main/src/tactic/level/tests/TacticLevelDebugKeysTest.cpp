@@ -1,6 +1,7 @@
 // The debug and tool keys of the battle's logic step in the staged sample
 // battle, pressed through SDL's event queue as a player presses them.
 
+#include "StagedNetworkGame.h"
 #include "StagedScriptFixture.h"
 #include "TLPlayerInterface.h"
 
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -586,4 +588,47 @@ TEST_F(TacticLevelDebugKeysTest, theEditorPreviewKeepsItsShipsSailingAhead)
                 EXPECT_GT(off, 60.0f) << name;
         }
     }
+}
+
+namespace
+{
+// The host of a network game: the debug switch and every key that would
+// change the battle on one machine alone do nothing.
+class TacticLevelDebugKeysNetworkTest : public TacticLevelDebugKeysTest
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        ASSERT_TRUE(game.ready()) << game.installation.log();
+        network->start(u"Debug keys");
+    }
+    void TearDown() override { network.reset(); }
+
+    std::unique_ptr<StagedNetworkGame> network = std::make_unique<StagedNetworkGame>(game);
+};
+}
+
+TEST_F(TacticLevelDebugKeysNetworkTest, theDebugSwitchAndItsKeysDoNothing)
+{
+    const player_hands::WindowHands hands(game.window());
+    const auto pressKeys = [&](std::initializer_list<SDL_Scancode> keys) {
+        hands.hold(keys);
+        ASSERT_TRUE(network->frame());
+        hands.letGo(keys);
+        ASSERT_TRUE(network->frame());
+    };
+    pressKeys({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_C});
+    EXPECT_FALSE(game.level->getDebugControlUnits());
+    EXPECT_EQ("", messageOnLine(3));
+
+    game.level->setDebugControlUnits(true);
+    EXPECT_FALSE(game.level->getDebugControlUnits());
+    const std::string mine = "CoopCruiser1";
+    units().selectUnitFromNet(game.level->getMyPlayerNum(), mine);
+    for (int i = 0; i < GUARD_FRAMES; ++i)
+        ASSERT_TRUE(network->frame());
+    pressKeys({SDL_SCANCODE_DELETE});
+    ASSERT_NE(nullptr, units().getUnit(mine).get());
+    EXPECT_FALSE(unit(mine).isDead());
 }
