@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -277,12 +278,19 @@ TEST_F(TacticLevelDebugKeysTest, controlShiftLShootsOneTurretOffAndAnotherAfterI
     game.level->setDebugControlUnits(true);
     select("Cruiser1");
     TLUnit& cruiser = unit("Cruiser1");
-    const std::size_t mounted = cruiser.SubUnits.size();
+    const std::vector<TLUnit*> before = cruiser.SubUnits;
+    const std::size_t mounted = before.size();
     ASSERT_GE(mounted, 2u);
     const player_hands::WindowHands hands(game.window());
     hands.hold({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_L});
     ASSERT_TRUE(game.frame());
-    EXPECT_EQ(mounted - 1, cruiser.SubUnits.size());
+    ASSERT_EQ(mounted - 1, cruiser.SubUnits.size());
+    std::vector<TLUnit*> shotOff;
+    for (TLUnit* part : before)
+        if (std::find(cruiser.SubUnits.begin(), cruiser.SubUnits.end(), part) == cruiser.SubUnits.end())
+            shotOff.push_back(part);
+    ASSERT_EQ(1u, shotOff.size());
+    EXPECT_TRUE(shotOff.front()->isDead());
     ASSERT_TRUE(frames(5));
     EXPECT_EQ(mounted - 1, cruiser.SubUnits.size());
     ASSERT_TRUE(frames(3));
