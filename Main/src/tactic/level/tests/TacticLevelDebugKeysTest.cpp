@@ -13,6 +13,7 @@
 #include "TLMessageLines.h"
 #include "TLShip.h"
 #include "TLStaticObject.h"
+#include "TLTerrainManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitComponent.h"
@@ -483,6 +484,10 @@ TEST_F(TacticLevelDebugKeysTest, f7FiresTheLoadTestEveryStepHeldAndTheBattleGoes
     EXPECT_EQ(before, explosions.getExplosions().size()) << "needs debug controls";
 
     game.level->setDebugControlUnits(true);
+    OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
+    Ogre::Camera& camera = *game.level->getCamera();
+    lookDownOn(camera, Ogre::Vector3::ZERO, 400.0f);
+    ASSERT_TRUE(game.frame());
     const std::int32_t steps = game.level->getOnFrameStartedCount();
     const player_hands::WindowHands hands(game.window());
     hands.hold({SDL_SCANCODE_F7});
@@ -493,6 +498,19 @@ TEST_F(TacticLevelDebugKeysTest, f7FiresTheLoadTestEveryStepHeldAndTheBattleGoes
     hands.letGo({SDL_SCANCODE_F7});
     ASSERT_TRUE(frames(3));
     EXPECT_GT(game.level->getOnFrameStartedCount(), steps + 3);
+    keepPicture("QM_DEBUG_KEYS_PICTURES", "load_test_fire");
+    // The sample island's ground stands above the origin and hides the
+    // fire from above: the probe looks up at it from below the ground,
+    // whose underside is not drawn.
+    ASSERT_GT(theTLTerrainManager->getHeight(0.0f, 0.0f), 10.0f);
+    look(camera, Ogre::Vector3(0.0f, -80.0f, 1.0f), Ogre::Vector3::ZERO);
+    ASSERT_TRUE(game.frame());
+    const Frame burning(game.window());
+    keepPicture("QM_DEBUG_KEYS_PICTURES", "load_test_fire_from_below");
+    const Ogre::ColourValue fire = burning.at(camera, Ogre::Vector3::ZERO);
+    EXPECT_GT(fire.r, 0.6f) << fire;
+    EXPECT_GT(fire.r, fire.g) << fire;
+    EXPECT_GT(fire.g, fire.b) << fire;
 }
 
 TEST_F(TacticLevelDebugKeysTest, controlF7SwitchesTheParticleThreadsBackAndForth)
