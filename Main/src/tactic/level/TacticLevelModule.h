@@ -1274,7 +1274,11 @@ private:
     // The debug and tool keys of the logic step (TacticLevelModuleDebugKeys.cpp).
     // True when a key ended the step.
     bool handleDebugKeys(const ModifierKeys& keys);
-    bool handleDebugKeyRows(const ModifierKeys& keys);
+    // The key is down and the general guard has run out.
+    bool isKeyReady(int key) const;
+    bool handleToolKeys(const ModifierKeys& keys);
+    void handleOverlayListKey(const ModifierKeys& keys);
+    void handleLateDebugKeys(const ModifierKeys& keys);
     void handleDebugStrikeKey(const ModifierKeys& keys);
     void handleDeleteKeys(const ModifierKeys& keys);
     void handleSubunitAndDeployKeys(const ModifierKeys& keys);

@@ -47,6 +47,9 @@ constexpr float DAMAGE_KEY_GUARD = 0.6f;
 // M acts a little before the guard has run out, as Ctrl+I does.
 constexpr float REPARSE_KEY_ACCEPT = 0.5f;
 constexpr float DEBUG_STRIKE_CHANCE = 0.1f;
+// Shift+Delete: between a fifth and a tenth of each part's health.
+constexpr float RANDOM_DAMAGE_A = 20.0f;
+constexpr float RANDOM_DAMAGE_B = 10.0f;
 // The debug strike is one burst of a light gun fired at the unit itself.
 constexpr float DEBUG_STRIKE_DAMAGE = 20.0f;
 constexpr std::size_t MOST_SELECTED = 100;
@@ -105,35 +108,42 @@ bool TacticLevelModule::handleDebugKeys(const ModifierKeys& keys)
 {
     if (mIsInterfaceDisabledByScript)
     {
-        if (keys.control && keys.shift && mDebugControlUnits && mGeneralKeyGuard <= 0.0f
-            && isKeyDown(OgreExt::KC_O))
-        {
-            logVisibleOverlays();
-            mGeneralKeyGuard = KEY_GUARD;
-        }
+        handleOverlayListKey(keys);
         return false;
     }
-    return handleDebugKeyRows(keys);
+    if (handleToolKeys(keys))
+        return true;
+    handleBattleZoneDebugKey(keys);
+    handleParticleKeys(keys);
+    handleDeleteKeys(keys);
+    handleSubunitAndDeployKeys(keys);
+    handleLateDebugKeys(keys);
+    return false;
 }
 
-bool TacticLevelModule::handleDebugKeyRows(const ModifierKeys& keys)
+bool TacticLevelModule::isKeyReady(int key) const
+{
+    return mGeneralKeyGuard <= 0.0f && isKeyDown(key);
+}
+
+// The rows up to C; Insert, F6 and F9 end the step.
+bool TacticLevelModule::handleToolKeys(const ModifierKeys& keys)
 {
     const bool both = keys.control && keys.shift;
-    const bool none = !keys.control && !keys.shift;
-    const auto ready = [this](int key) { return mGeneralKeyGuard <= 0.0f && isKeyDown(key); };
-    if (both && ready(OgreExt::KC_P))
+    const bool debugBoth = both && mDebugControlUnits;
+    if (both && isKeyReady(OgreExt::KC_P))
     {
         OgreExt::ParticleSettings::log();
         showDebugText(*this, "Log particles");
         mGeneralKeyGuard = KEY_GUARD;
     }
-    if (both && mDebugControlUnits && ready(OgreExt::KC_INSERT))
+    if (debugBoth && isKeyReady(OgreExt::KC_INSERT))
     {
         createTestCarrierAirstrip();
         mGeneralKeyGuard = KEY_GUARD;
         return true;
     }
-    if (none && mDebugControlUnits && ready(OgreExt::KC_F6))
+    if (!keys.control && !keys.shift && mDebugControlUnits && isKeyReady(OgreExt::KC_F6))
     {
         const std::string camera = TLCameraControllerManager::activeControllerName();
         if (camera != "CCChase" && camera != "CCPlane")
@@ -141,50 +151,60 @@ bool TacticLevelModule::handleDebugKeyRows(const ModifierKeys& keys)
         mGeneralKeyGuard = KEY_GUARD;
         return true;
     }
-    if (both && mDebugControlUnits && ready(OgreExt::KC_F9))
+    if (debugBoth && isKeyReady(OgreExt::KC_F9))
     {
         handleTestAirstripPoint();
         mGeneralKeyGuard = KEY_GUARD;
         return true;
     }
-    if (both && mDebugControlUnits && ready(OgreExt::KC_U))
+    if (debugBoth && isKeyReady(OgreExt::KC_U))
     {
         logUnitsCount();
         mGeneralKeyGuard = KEY_GUARD;
     }
-    if (both && !hasNetClient() && ready(OgreExt::KC_C))
+    if (both && !hasNetClient() && isKeyReady(OgreExt::KC_C))
     {
         setDebugControlUnits(!mDebugControlUnits);
         showDebugText(*this, mDebugControlUnits ? "Debug mode on." : "Debug mode off.", LINE_DEBUG_MODE);
         mGeneralKeyGuard = KEY_GUARD;
     }
-    handleBattleZoneDebugKey(keys);
-    handleParticleKeys(keys);
-    handleDeleteKeys(keys);
-    handleSubunitAndDeployKeys(keys);
-    if (keys.shift && !keys.control && mDebugControlUnits && !isEditorMode() && ready(OgreExt::KC_DELETE))
-    {
-        const std::vector<SharedRef<TLUnit>> units = localSelection();
-        if (!units.empty())
-            units.front()->debugMakeRandomDamageToComponents(20.0f, 10.0f, nullptr, mMyPlayerNum);
-        mGeneralKeyGuard = DAMAGE_KEY_GUARD;
-    }
-    if (none && ready(OgreExt::KC_SPACE))
-    {
-        bringCameraToSelection();
-        mGeneralKeyGuard = KEY_GUARD;
-    }
-    if (both && mDebugControlUnits && ready(OgreExt::KC_B))
-    {
-        refillSelectedBombs();
-        mGeneralKeyGuard = KEY_GUARD;
-    }
-    if (both && mDebugControlUnits && ready(OgreExt::KC_O))
+    return false;
+}
+
+void TacticLevelModule::handleOverlayListKey(const ModifierKeys& keys)
+{
+    if (keys.control && keys.shift && mDebugControlUnits && isKeyReady(OgreExt::KC_O))
     {
         logVisibleOverlays();
         mGeneralKeyGuard = KEY_GUARD;
     }
-    if (both && keys.alt && mDebugControlUnits && ready(OgreExt::KC_D))
+}
+
+// The rows after L, in their order: damage, Space, bombs, overlays, the
+// buildings, the icons and the particle scripts.
+void TacticLevelModule::handleLateDebugKeys(const ModifierKeys& keys)
+{
+    const bool debugBoth = keys.control && keys.shift && mDebugControlUnits;
+    if (keys.shift && !keys.control && mDebugControlUnits && !isEditorMode() && isKeyReady(OgreExt::KC_DELETE))
+    {
+        const std::vector<SharedRef<TLUnit>> units = localSelection();
+        if (!units.empty())
+            units.front()->debugMakeRandomDamageToComponents(RANDOM_DAMAGE_A, RANDOM_DAMAGE_B, nullptr,
+                                                             mMyPlayerNum);
+        mGeneralKeyGuard = DAMAGE_KEY_GUARD;
+    }
+    if (!keys.control && !keys.shift && isKeyReady(OgreExt::KC_SPACE))
+    {
+        bringCameraToSelection();
+        mGeneralKeyGuard = KEY_GUARD;
+    }
+    if (debugBoth && isKeyReady(OgreExt::KC_B))
+    {
+        refillSelectedBombs();
+        mGeneralKeyGuard = KEY_GUARD;
+    }
+    handleOverlayListKey(keys);
+    if (debugBoth && keys.alt && isKeyReady(OgreExt::KC_D))
     {
         if (mStaticObjectManager != nullptr)
             mStaticObjectManager->destroyAllStaticObjects();
@@ -197,7 +217,6 @@ bool TacticLevelModule::handleDebugKeyRows(const ModifierKeys& keys)
         OgreExt::ParticleSettings::reparse();
         mGeneralKeyGuard = KEY_GUARD;
     }
-    return false;
 }
 
 // F7 is a load test: it acts in every step it is held, guard or not.
