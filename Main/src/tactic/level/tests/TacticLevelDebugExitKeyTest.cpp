@@ -34,14 +34,7 @@ protected:
         if (module != nullptr)
             module->deactivate();
     }
-    void key(bool down, SDL_Scancode code)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        env.window.engine.input->handleEvent(event);
-    }
+    void key(bool down, SDL_Scancode code) { env.key(down, code); }
     void step() { module->onFrameStarted(Ogre::FrameEvent{0.03f, 0.03f}); }
 
     LevelEnvironment env;
