@@ -1264,6 +1264,9 @@ public:
     // Seconds until the debug and the network hot keys act again.
     float getGeneralKeyGuard() const { return mGeneralKeyGuard; }
     float getNetworkKeyGuard() const { return mNetworkKeyGuard; }
+    // F9 stored the strip's first point and waits for the second.
+    bool isTestAirstripPending() const { return mTestAirstripPending; }
+    const Ogre::Vector3& getTestAirstripPoint() const { return mTestAirstripPoint; }
     static constexpr float NETWORK_KEY_GUARD = 0.55f;
     static constexpr float ICON_KEY_ACCEPT = 0.5f;
     static constexpr float ICON_KEY_GUARD = 1.0f;
@@ -1290,6 +1293,32 @@ private:
     // Ctrl+Shift+Z with debug controls: the battle zone filled, or not.
     void handleBattleZoneDebugKey(const ModifierKeys& keys);
     void handleIconModeKey(const ModifierKeys& keys);
+    // The debug and tool keys of the logic step (TacticLevelModuleDebugKeys.cpp).
+    // True when a key ended the step.
+    bool handleDebugKeys(const ModifierKeys& keys);
+    // The key is down and the general guard has run out.
+    bool isKeyReady(int key) const;
+    bool handleToolKeys(const ModifierKeys& keys);
+    void handleOverlayListKey(const ModifierKeys& keys);
+    void handleLateDebugKeys(const ModifierKeys& keys);
+    void handleDebugStrikeKey(const ModifierKeys& keys);
+    void handleDeleteKeys(const ModifierKeys& keys);
+    void handleSubunitAndDeployKeys(const ModifierKeys& keys);
+    void handleParticleKeys(const ModifierKeys& keys);
+    TLUnit* createTestAirstrip(const std::string& templateName, const std::string& name,
+                               const Ogre::Vector3& position);
+    void createTestCarrierAirstrip();
+    void handleTestAirstripPoint();
+    void bringCameraToSelection();
+    void refillSelectedBombs();
+    void logVisibleOverlays() const;
+    void logUnitsCount() const;
+    void keepPreviewShipsSailing();
+    // The local player's selected units of the local side, in name order.
+    std::vector<SharedRef<TLUnit>> localSelection() const;
+    // The point under the cursor; false when the cursor shows the sky.
+    bool pickCursorPoint(Ogre::Vector3& out) const;
+    bool mTestAirstripPending = false;
     void lookUpBattleZone();
     void deleteAreaManager();
     void dropPendingOrder();

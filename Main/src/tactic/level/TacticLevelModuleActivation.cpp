@@ -255,6 +255,7 @@ void TacticLevelModule::activate()
     {
         mCountEntrance = 0;
         mContPlayAfterWinMis = false;
+        mTestAirstripPending = false;
     }
     mDeactivated = false;
     mOnlyDirectAction = false;

@@ -381,11 +381,10 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     ++mOnFrameStartedCount;
     const ModifierKeys keys = readModifierKeys();
     runDownKeyGuards(event.timeSinceLastFrame);
-    handleNetworkDebugKeys(keys);
-    handleBattleZoneDebugKey(keys);
-    handleIconModeKey(keys);
     dropPendingOrder();
     handleDeployRotationKeys(keys);
+    handleDebugStrikeKey(keys);
+    handleNetworkDebugKeys(keys);
 
     if (!mShell->isMainMenuActive() && mFrameCounter == INDICATOR_REFRESH_AT && !mPaused)
     {
@@ -431,6 +430,8 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         mUnitManager->onlyGraphUpdate();
     if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
         mAIPathManager->update();
+    if (handleDebugKeys(keys))
+        return;
     if (mCCM != nullptr)
         mCCM->setLookFlags(isKeyDown(OgreExt::KC_GRAVE));
     updateMovementMenu(keys);
@@ -594,6 +595,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     if (mIconManager && mCamera != nullptr)
         mIconManager->update(mCamera);
     adjustSunShininess();
+    keepPreviewShipsSailing();
     // In this order on every machine: both draw from the synchronised table,
     // so a frame of single play that ran no step must not, or the battle's
     // numbers would follow the frame rate.

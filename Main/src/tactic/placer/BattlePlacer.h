@@ -93,6 +93,8 @@ public:
     std::int32_t getMaxShipsInPlacer() const override { return mMaxShipsCount; }
     const GameDescriptor& getGameDescriptor() const override { return mGameDescriptor; }
     bool isTimeOff() const override { return mIsTimeOff; }
+    // The placer's screens are up.
+    bool isShown() const { return mIsVisible; }
 
     // Appends the player's deployment areas in name order: in network play
     // "NetworkPlanerPlayer_<n>…", otherwise "Attack…" for the attacking side

@@ -18,6 +18,8 @@
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,6 +120,17 @@ public:
     }
 
     bool available() const { return window.available(); }
+
+    // A key pressed or let go, as SDL hands it to the engine's input system;
+    // the module's step reads it through a test's input reader.
+    void key(bool down, SDL_Scancode code) const
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = code;
+        window.engine.input->handleEvent(event);
+    }
 
     // A test may make a module of its own kind that answers what the
     // module leaves to later parts of the game.

@@ -59,14 +59,7 @@ protected:
         key(false, SDL_SCANCODE_LALT);
         module->deactivate();
     }
-    void key(bool down, SDL_Scancode code)
-    {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        env.window.engine.input->handleEvent(event);
-    }
+    void key(bool down, SDL_Scancode code) { env.key(down, code); }
     MenuShip& addShip(const std::string& name, std::int32_t player, float maxSpeed)
     {
         auto* unit = new MenuShip(name, makeObjectAttribute("menu_" + name), module->getUnitRoot());
