@@ -6,6 +6,7 @@
 #include "TLSampleFightSupport.h"
 #include "TLSceneChecks.h"
 
+#include "ColourDifference.h"
 #include "PlayerInput.h"
 #include "TLAirUnit.h"
 #include "TLCameraControllerManager.h"
@@ -30,11 +31,6 @@
 namespace
 {
 constexpr std::uint32_t VIEW_SEED = 31;
-
-float difference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-{
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
 
 // The key pressed and let go through the window's event queue, each with a
 // frame, after the camera's key gate has passed on the game's clock.
@@ -98,13 +94,14 @@ TEST(TacticLevelPlaneCameraView, theNumberKeysSwitchBetweenTheCockpitAndTheOutsi
                 continue;
             EXPECT_EQ(8, fighter->getActiveCockpit()->id) << "the pilot's place";
             // Low in the middle of the view the panel stands before the eye.
-            EXPECT_GT(difference(frame.atScreen(0.5f, 0.9f), sky), 0.1f) << "panel " << frame.atScreen(0.5f, 0.9f);
+            const Ogre::ColourValue panel = frame.atScreen(0.5f, 0.9f);
+            EXPECT_GT(colour_difference::summed(panel, sky), 0.1f) << "panel " << panel;
         }
         else
         {
             EXPECT_EQ(nullptr, fighter->getActiveCockpit());
             const Ogre::ColourValue atFighter = frame.at(eye, fighter->getPosition());
-            EXPECT_GT(difference(atFighter, sky), 0.1f) << "fighter " << atFighter << " sky " << sky;
+            EXPECT_GT(colour_difference::summed(atFighter, sky), 0.1f) << "fighter " << atFighter << " sky " << sky;
         }
     }
 

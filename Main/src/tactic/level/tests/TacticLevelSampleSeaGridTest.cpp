@@ -1,6 +1,7 @@
 #include "TacticLevelModule.h"
 
 #include "AINode.h"
+#include "ColourDifference.h"
 #include "PGSurface.h"
 #include "StagedGame.h"
 #include "TLAISupervisor.h"
@@ -100,11 +101,6 @@ float brightness(const Ogre::ColourValue& colour)
     return colour.r + colour.g + colour.b;
 }
 
-float difference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-{
-    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
-
 // Points of the open sea in front of the eye, across the lower half of the view.
 std::vector<Ogre::Vector3> seaProbes(const Ogre::Vector3& forward)
 {
@@ -167,7 +163,7 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
         {
             EXPECT_GT(seen.b, seen.r) << "the sea is water-coloured at " << probe << ": " << seen;
         }
-        unlikeDisc += difference(seen, disc.at(camera, probe)) > 0.04f ? 1 : 0;
+        unlikeDisc += colour_difference::largest(seen, disc.at(camera, probe)) > 0.04f ? 1 : 0;
     }
     EXPECT_GE(unlikeDisc, 7) << "of 9 probes differ from the disc's water";
 
@@ -179,7 +175,7 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     int moved = 0;
     for (int i = 1; i < 10; ++i)
         for (float y : {0.42f, 0.45f, 0.48f})
-            moved += difference(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f ? 1 : 0;
+            moved += colour_difference::largest(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f ? 1 : 0;
     EXPECT_GE(moved, 5) << "of 27 probes of the sea changed in 50 frames";
 
     // A hull half under the water: the depth seal hides its lower half.
@@ -187,8 +183,8 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     raiseHull(scene, foot, forward.crossProduct(Ogre::Vector3::UNIT_Y), -40.0f, 40.0f);
     ASSERT_TRUE(game.frame());
     const Frame sealed(game.window());
-    EXPECT_LT(difference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, 20.0f, 0.0f))), 0.05f);
-    EXPECT_GT(difference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, -20.0f, 0.0f))), 0.4f);
+    EXPECT_LT(colour_difference::largest(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, 20.0f, 0.0f))), 0.05f);
+    EXPECT_GT(colour_difference::largest(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, -20.0f, 0.0f))), 0.4f);
     scene.destroySceneNode("TestSeaGridHullNode");
     scene.destroyManualObject("TestSeaGridHull");
 
@@ -224,8 +220,8 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     const Ogre::Vector3 underWater = side + Ogre::Vector3(0.0f, 0.5f * hull.getMinimum().y, 0.0f);
     const Ogre::ColourValue above = cruiserSeen.at(camera, aboveWater);
     const Ogre::ColourValue under = cruiserSeen.at(camera, underWater);
-    EXPECT_LT(difference(CRUISER_HULL, above), 0.06f) << above;
-    EXPECT_GT(difference(CRUISER_HULL, under), 0.1f) << under;
+    EXPECT_LT(colour_difference::largest(CRUISER_HULL, above), 0.06f) << above;
+    EXPECT_GT(colour_difference::largest(CRUISER_HULL, under), 0.1f) << under;
     const char* cruiserPicture = std::getenv("QM_SEA_GRID_CRUISER_PICTURE");
     game.window().writeContentsToFile(cruiserPicture != nullptr ? cruiserPicture
                                                                 : game.installation.path("seagrid_cruiser.png").string());
