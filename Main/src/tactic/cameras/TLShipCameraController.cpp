@@ -410,15 +410,23 @@ void TLShipCameraController::sendReload()
 
 void TLShipCameraController::restoreAfterLoad()
 {
+    // Every machine rebuilds every seat alike: the gun each player fights
+    // from is battle state.
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+    {
+        TLUnit* ship = mUnits[static_cast<std::size_t>(slot)].get();
+        if (ship == nullptr)
+            continue;
+        TLUnitCockpitManager& cockpits = *ship->getCockpitManager(true);
+        if (cockpits.getCockpitCount() == 0)
+            cockpits.createCockpits(getChildObject(ship->TemplateNode, "Cockpits", false));
+        const std::int32_t index = cockpits.findCockpit(mPrevious.get(&cockpits));
+        cockpits.setCurrentCockpit(index < 0 ? 0 : index);
+    }
     TLUnit* ship = getLocalUnit();
     if (ship == nullptr)
         return;
-    TLUnitCockpitManager& cockpits = *ship->getCockpitManager(true);
-    if (cockpits.getCockpitCount() == 0)
-        cockpits.createCockpits(getChildObject(ship->TemplateNode, "Cockpits", false));
-    std::int32_t index = cockpits.findCockpit(mPrevious.get(&cockpits));
-    cockpits.setCurrentCockpit(index < 0 ? 0 : index);
-    if (TLUnitCockpit* cockpit = cockpits.getCurrentCockpit())
+    if (TLUnitCockpit* cockpit = ship->getActiveCockpit())
     {
         cockpit->camera = getCamera();
         mGunSight->AimingNode = cockpit->getCameraNode();
@@ -449,6 +457,10 @@ bool TLShipCameraController::save(const ObjectAttributeRef& node)
     for (const auto& [cockpits, id] : mPrevious.all())
         if (const TLUnit* owner = cockpits->getOwner())
             writeChildValue<IntegerAttribute>(previous, owner->getNameRef(), id);
+    // A seated player's gun is the one he comes back to after a load.
+    for (const TLUnitWatch& seat : mUnits)
+        if (const TLUnitCockpit* active = seat.get() != nullptr ? seat->getActiveCockpit() : nullptr)
+            writeChildValue<IntegerAttribute>(previous, seat->getNameRef(), active->id);
     return true;
 }
 

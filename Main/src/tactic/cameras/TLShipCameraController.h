@@ -78,8 +78,9 @@ public:
 
     void updateCockpitButtons() const;
     void updateActiveButton() const;
-    // A battle loaded with this camera active: the local ship's cockpits
-    // are built again and the remembered one made current, with no command.
+    // After a battle is loaded: the seated ships' cockpits are built again
+    // and the remembered ones made current, with no command; the local
+    // player's view follows his.
     void restoreAfterLoad();
 
     // The id a slot remembers for the unit's cockpits; NEXT_COCKPIT when

@@ -797,7 +797,7 @@ private:
     TLUnit* getAimedUnit() const override;
     // The ship camera (TacticLevelModuleShipCamera.cpp): its two commands,
     // its cockpits' work in each logic step after the units' update, and
-    // the local ship's cockpits built again after a battle is loaded.
+    // the seated ships' cockpits built again after a battle is loaded.
     void registerShipCameraCommands();
     bool sendShipCameraSetUnit(int player, const std::string& name) override;
     bool sendShipCameraReload(int player) override;

@@ -52,9 +52,9 @@ void TacticLevelModule::updateShipCockpits()
         camera->processFrameEventEveryFrame();
 }
 
+// Whichever camera this machine shows: the seats are every machine's.
 void TacticLevelModule::restoreShipCameraAfterLoad()
 {
-    TLShipCameraController* camera = TLShipCameraController::registered();
-    if (camera != nullptr && getActiveCameraControllerName() == TLShipCameraController::NAME)
+    if (TLShipCameraController* camera = TLShipCameraController::registered())
         camera->restoreAfterLoad();
 }
