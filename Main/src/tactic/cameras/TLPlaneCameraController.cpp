@@ -122,21 +122,12 @@ TLUnit* TLPlaneCameraController::getLocalUnit() const
 
 int TLPlaneCameraController::countUnits() const
 {
-    int count = 0;
-    for (const TLUnitWatch& unit : mUnits)
-        count += unit.get() != nullptr ? 1 : 0;
-    return count;
+    return countSeated(mUnits);
 }
 
 std::int32_t TLPlaneCameraController::getPlanePlayerSlot(const TLUnit& unit) const
 {
-    const TLUnitHost* host = TLUnitHost::get();
-    if (!isNetworkBattle() || host == nullptr || unit.getPlayerId() != host->getMySidePlayerNum())
-        return unit.getPlayerId();
-    for (int slot = 0; slot < SLOT_COUNT; ++slot)
-        if (mUnits[static_cast<std::size_t>(slot)].get() == &unit)
-            return slot;
-    return unit.getPlayerId();
+    return seatOfUnit(mUnits, unit);
 }
 
 std::int32_t TLPlaneCameraController::getShipPlayerSlot(const TLUnit& unit) const

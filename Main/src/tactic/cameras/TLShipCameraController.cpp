@@ -146,21 +146,12 @@ TLUnit* TLShipCameraController::getLocalUnit() const
 
 int TLShipCameraController::countUnits() const
 {
-    int count = 0;
-    for (const TLUnitWatch& unit : mUnits)
-        count += unit.get() != nullptr ? 1 : 0;
-    return count;
+    return countSeated(mUnits);
 }
 
 std::int32_t TLShipCameraController::getShipPlayerSlot(const TLUnit& unit) const
 {
-    const TLUnitHost* host = TLUnitHost::get();
-    if (!isShipNetworkBattle() || host == nullptr || unit.getPlayerId() != host->getMySidePlayerNum())
-        return unit.getPlayerId();
-    for (int slot = 0; slot < SLOT_COUNT; ++slot)
-        if (mUnits[static_cast<std::size_t>(slot)].get() == &unit)
-            return slot;
-    return unit.getPlayerId();
+    return seatOfUnit(mUnits, unit);
 }
 
 int TLShipCameraController::getPreviousCockpit(const TLUnitCockpitManager* cockpits) const

@@ -3,6 +3,7 @@
 #include "ObjectAttribute.h"
 #include "TLCameraController.h"
 #include "TLUnitListener.h"
+#include "TLSeatTable.h"
 #include "TLUnitWatch.h"
 
 #include <array>
@@ -133,7 +134,7 @@ private:
     void releaseSlot(int slot);
     bool hasDebugControls() const;
 
-    std::array<TLUnitWatch, SLOT_COUNT> mUnits;
+    TLSeatTable mUnits;
     // The unit of each slot whose release this machine has asked for.
     std::array<TLUnitWatch, SLOT_COUNT> mReleaseSent;
     ObjectAttributeRef mIcons;

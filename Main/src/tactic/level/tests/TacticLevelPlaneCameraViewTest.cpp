@@ -3,6 +3,7 @@
 // outside, and the information panel tells the fighter's speed.
 
 #include "StagedGame.h"
+#include "TLKeyPress.h"
 #include "TLSampleFightSupport.h"
 #include "TLSceneChecks.h"
 
@@ -30,24 +31,6 @@
 namespace
 {
 constexpr std::uint32_t VIEW_SEED = 31;
-
-float difference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-{
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-// The key pressed and let go through the window's event queue, each with a
-// frame, after the camera's key gate has passed on the game's clock.
-void press(StagedGame& game, SDL_Scancode key)
-{
-    for (std::uint32_t waited = 0; waited <= 350; waited += game.frameMs)
-        EXPECT_TRUE(game.step());
-    PlayerInput hands(int(game.window().getWidth()), int(game.window().getHeight()));
-    hands.key(true, key);
-    EXPECT_TRUE(game.frame());
-    hands.key(false, key);
-    EXPECT_TRUE(game.frame());
-}
 }
 
 TEST(TacticLevelPlaneCameraView, theNumberKeysSwitchBetweenTheCockpitAndTheOutsideViews)
@@ -85,7 +68,7 @@ TEST(TacticLevelPlaneCameraView, theNumberKeysSwitchBetweenTheCockpitAndTheOutsi
                             View{SDL_SCANCODE_3, 3, "plane_camera_level_chase.png"},
                             View{SDL_SCANCODE_4, 2, "plane_camera_orbit.png"}})
     {
-        press(run.game, view.key);
+        pressAfterKeyGate(run.game, view.key);
         ASSERT_TRUE(run.game.frame());
         EXPECT_EQ(view.type, camera->CurrentCamType) << view.picture;
         const Frame frame(run.game.window());
@@ -98,13 +81,13 @@ TEST(TacticLevelPlaneCameraView, theNumberKeysSwitchBetweenTheCockpitAndTheOutsi
                 continue;
             EXPECT_EQ(8, fighter->getActiveCockpit()->id) << "the pilot's place";
             // Low in the middle of the view the panel stands before the eye.
-            EXPECT_GT(difference(frame.atScreen(0.5f, 0.9f), sky), 0.1f) << "panel " << frame.atScreen(0.5f, 0.9f);
+            EXPECT_GT(colourDistance(frame.atScreen(0.5f, 0.9f), sky), 0.1f) << "panel " << frame.atScreen(0.5f, 0.9f);
         }
         else
         {
             EXPECT_EQ(nullptr, fighter->getActiveCockpit());
             const Ogre::ColourValue atFighter = frame.at(eye, fighter->getPosition());
-            EXPECT_GT(difference(atFighter, sky), 0.1f) << "fighter " << atFighter << " sky " << sky;
+            EXPECT_GT(colourDistance(atFighter, sky), 0.1f) << "fighter " << atFighter << " sky " << sky;
         }
     }
 

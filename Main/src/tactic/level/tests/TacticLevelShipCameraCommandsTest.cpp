@@ -13,8 +13,6 @@
 #include "TLUnitCockpitManager.h"
 #include "TLUnitManager.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +28,7 @@ protected:
     // with two anti-aircraft guns, each with a barrel, and their cockpits.
     void start()
     {
-        std::ifstream file(QM_DATA_DIR "/arch0000/units/aa_guns_cockpits.xml");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (const char* name : {"aa_guns_cockpits.xml", "res://aa_guns_cockpits.xml"})
-            env.level.env.provider.resources[name] = text;
+        provideShipGunViews();
         startGame(1, false);
         ASSERT_TRUE(runCyclesUntil(3));
         me = static_cast<int>(host->getLocalPlayerIndex());

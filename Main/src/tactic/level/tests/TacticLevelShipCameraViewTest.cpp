@@ -4,6 +4,7 @@
 // with his own marked.
 
 #include "StagedGame.h"
+#include "TLKeyPress.h"
 #include "TLSampleFightSupport.h"
 #include "TLSceneChecks.h"
 
@@ -31,24 +32,6 @@
 namespace
 {
 constexpr std::uint32_t SHIP_VIEW_SEED = 37;
-
-float shipViewDifference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-{
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
-// The key pressed and let go through the window's event queue, each with a
-// frame, after the camera's key gate has passed on the game's clock.
-void pressOnDeck(StagedGame& game, SDL_Scancode key)
-{
-    for (std::uint32_t waited = 0; waited <= 350; waited += game.frameMs)
-        EXPECT_TRUE(game.step());
-    PlayerInput hands(int(game.window().getWidth()), int(game.window().getHeight()));
-    hands.key(true, key);
-    EXPECT_TRUE(game.frame());
-    hands.key(false, key);
-    EXPECT_TRUE(game.frame());
-}
 
 bool visible(const std::string& name)
 {
@@ -92,7 +75,7 @@ TEST(TacticLevelShipCameraView, theKeypadAndTheArrowsMoveThePlayerBetweenTheCrui
     for (const Move move : {Move{SDL_SCANCODE_RIGHT, 20, "6"}, Move{SDL_SCANCODE_KP_4, 12, "4"},
                             Move{SDL_SCANCODE_LEFT, 17, "8"}, Move{SDL_SCANCODE_KP_2, 16, "2"}})
     {
-        pressOnDeck(run.game, move.key);
+        pressAfterKeyGate(run.game, move.key);
         ASSERT_NE(nullptr, cruiser->getActiveCockpit()) << move.key;
         EXPECT_EQ(move.id, cruiser->getActiveCockpit()->id) << move.key;
         const Ogre::OverlayElement* frame =
@@ -102,7 +85,7 @@ TEST(TacticLevelShipCameraView, theKeypadAndTheArrowsMoveThePlayerBetweenTheCrui
         EXPECT_EQ(button->getLeft(), frame->getLeft()) << move.key;
         EXPECT_EQ(button->getTop(), frame->getTop()) << move.key;
     }
-    pressOnDeck(run.game, SDL_SCANCODE_KP_4);
+    pressAfterKeyGate(run.game, SDL_SCANCODE_KP_4);
     ASSERT_EQ(12, cruiser->getActiveCockpit()->id);
 
     EXPECT_TRUE(visible("TL/ShipCockpits/Picture"));
@@ -126,6 +109,6 @@ TEST(TacticLevelShipCameraView, theKeypadAndTheArrowsMoveThePlayerBetweenTheCrui
     ASSERT_TRUE(run.game.frame());
     run.game.window().writeContentsToFile(sample_fight::picturePath(run.game, "ship_camera_sea.png"));
     const Ogre::ColourValue sea = Frame(run.game.window()).atScreen(0.3f, 0.6f);
-    EXPECT_GT(shipViewDifference(gun, sea), 0.1f) << "gun " << gun << " sea " << sea;
+    EXPECT_GT(colourDistance(gun, sea), 0.1f) << "gun " << gun << " sea " << sea;
     sample_fight::expectCleanEnd(run.end());
 }
