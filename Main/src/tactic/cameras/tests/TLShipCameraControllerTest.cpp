@@ -11,6 +11,10 @@
 #include "OgreExt/Clock.h"
 #include "OgreExt/Math.h"
 
+#include <OgreOverlay.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>

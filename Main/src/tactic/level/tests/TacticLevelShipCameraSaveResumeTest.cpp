@@ -70,7 +70,7 @@ SavedDeckBattle fightAndSave()
     saved.section = level.saveAll();
     saved.step = level.getOnFrameStartedCount();
     EXPECT_TRUE(save_resume::runUntil(run.game, DECK_LAST_STEP));
-    level.getCameraControllerManager()->activate("CCGodView");
+    // The battle ends with the player still at his gun.
     sample_fight::expectCleanEnd(run.end());
     return saved;
 }
