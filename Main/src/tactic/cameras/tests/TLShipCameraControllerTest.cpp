@@ -560,3 +560,19 @@ TEST_F(TLShipCameraButtonsTest, theRowShowsTheShipsGunsAndMarksTheActiveOne)
     world.manager->activate("CCGodView");
     EXPECT_FALSE(Ogre::OverlayManager::getSingleton().getByName("TL/ShipCockpits/Background")->isVisible());
 }
+
+TEST_F(TLShipCameraControllerTest, aRememberedCockpitOfAGoneUnitStopsNoCameraSavedAfterTheShipCamera)
+{
+    board();
+    world.manager->activate("CCGodView");
+    std::vector<std::string> journal;
+    auto* after = new JournalCameraController("CCZoom", journal, world.camera);
+    world.manager->registerController(SharedRef<TLCameraController>(after));
+    const ObjectAttributeRef node = makeObjectAttribute("CCM");
+    ASSERT_TRUE(world.manager->saveAll(node));
+    const ObjectAttributeRef saved = getChildObject(getChildObject(node, "Controllers", false), "CCShip", false);
+    writeChildValue<IntegerAttribute>(getChildObject(saved, "PreviousCockpits", false), "sunk", 12);
+    journal.clear();
+    EXPECT_TRUE(world.manager->loadAll(node));
+    EXPECT_EQ(std::vector<std::string>{"CCZoom.load"}, journal);
+}
