@@ -10,6 +10,7 @@
 #include "TLPlayerPlaneController.h"
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
+#include "TLShipCameraController.h"
 #include "TLUnitCockpit.h"
 #include "TLUnitCockpitManager.h"
 #include "TLUnitControllerManager.h"
@@ -121,26 +122,19 @@ TLUnit* TLPlaneCameraController::getLocalUnit() const
 
 int TLPlaneCameraController::countUnits() const
 {
-    int count = 0;
-    for (const TLUnitWatch& unit : mUnits)
-        count += unit.get() != nullptr ? 1 : 0;
-    return count;
+    return countSeated(mUnits);
 }
 
 std::int32_t TLPlaneCameraController::getPlanePlayerSlot(const TLUnit& unit) const
 {
-    const TLUnitHost* host = TLUnitHost::get();
-    if (!isNetworkBattle() || host == nullptr || unit.getPlayerId() != host->getMySidePlayerNum())
-        return unit.getPlayerId();
-    for (int slot = 0; slot < SLOT_COUNT; ++slot)
-        if (mUnits[static_cast<std::size_t>(slot)].get() == &unit)
-            return slot;
-    return unit.getPlayerId();
+    return seatOfUnit(mUnits, unit);
 }
 
 std::int32_t TLPlaneCameraController::getShipPlayerSlot(const TLUnit& unit) const
 {
-    return unit.getPlayerId();
+    // The ship camera keeps the ships' seats.
+    const TLShipCameraController* ships = TLShipCameraController::registered();
+    return ships != nullptr ? ships->getShipPlayerSlot(unit) : unit.getPlayerId();
 }
 
 float TLPlaneCameraController::nearClip() const

@@ -4,6 +4,7 @@
 #include "ObjectAttribute.h"
 #include "TLCameraController.h"
 #include "TLUnitPlayerSlots.h"
+#include "TLSeatTable.h"
 #include "TLUnitWatch.h"
 
 #include <OgreQuaternion.h>
@@ -153,7 +154,7 @@ private:
     bool hasDebugControls() const;
     void saveKeys(const ObjectAttributeRef& node, bool loading);
 
-    std::array<TLUnitWatch, SLOT_COUNT> mUnits;
+    TLSeatTable mUnits;
     std::unique_ptr<TLGunAimIndicator> mGunSight;
     std::unique_ptr<TLBombAimIndicator> mBombSight;
     std::unique_ptr<CameraWheelListener> mWheel;

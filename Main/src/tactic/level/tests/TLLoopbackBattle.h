@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -163,6 +165,15 @@ protected:
             guest->sendLoaded();
         EXPECT_TRUE(clienttest::eventually([&] { return host->isPlaying(); }));
         return module;
+    }
+    // The ships' shared gun views, as the game ships them, for the battle's
+    // resources; before startGame.
+    void provideShipGunViews()
+    {
+        std::ifstream file(QM_DATA_DIR "/arch0000/units/aa_guns_cockpits.xml");
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const char* name : {"aa_guns_cockpits.xml", "res://aa_guns_cockpits.xml"})
+            env.level.env.provider.resources[name] = text;
     }
     void join(const StringW& name)
     {

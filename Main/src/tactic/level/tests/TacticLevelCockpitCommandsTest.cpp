@@ -16,8 +16,6 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -137,10 +135,7 @@ protected:
     // with three anti-aircraft guns and their cockpits.
     void start()
     {
-        std::ifstream file(QM_DATA_DIR "/arch0000/units/aa_guns_cockpits.xml");
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        for (const char* name : {"aa_guns_cockpits.xml", "res://aa_guns_cockpits.xml"})
-            env.level.env.provider.resources[name] = text;
+        provideShipGunViews();
         startGame(1, false);
         ASSERT_TRUE(runCyclesUntil(3));
         cruiser = buildCruiser(env.module->getUnitRoot(), guns);

@@ -18,6 +18,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 
+#include "ColourDifference.h"
 #include "PlayerInput.h"
 
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
@@ -159,10 +160,6 @@ protected:
         return frame.atScreen(target->_getDerivedLeft() + target->_getWidth() * 0.15f,
                               target->_getDerivedTop() + target->_getHeight() * 0.2f);
     }
-    static float colourDistance(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-    {
-        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-    }
     void keep(const std::string& name)
     {
         if (const char* folder = std::getenv("QM_LANDING_PICTURES"))
@@ -197,7 +194,7 @@ TEST_F(TacticLevelLandingTest, soldiersSentFromTheWindowTakeTheIslandsBase)
     // The enabled "Send" is drawn apart from the disabled "Return".
     const Ogre::ColourValue sendEnabled = centreColour(before, TLBattleOnBase::SEND_BUTTON);
     const Ogre::ColourValue returnDisabled = centreColour(before, TLBattleOnBase::RETURN_BUTTON);
-    EXPECT_GT(colourDistance(sendEnabled, returnDisabled), 0.05f);
+    EXPECT_GT(colour_difference::summed(sendEnabled, returnDisabled), 0.05f);
 
     click(TLBattleOnBase::SEND_BUTTON);
     ASSERT_TRUE(frames(60));
@@ -237,7 +234,7 @@ TEST_F(TacticLevelLandingTest, soldiersSentFromTheWindowTakeTheIslandsBase)
     keep("landing_seized");
     const Frame seized(game.window());
     EXPECT_LT(seized.largestColourShare(), 0.6);
-    EXPECT_LT(colourDistance(centreColour(seized, TLBattleOnBase::SEND_BUTTON), returnDisabled), 0.05f)
+    EXPECT_LT(colour_difference::summed(centreColour(seized, TLBattleOnBase::SEND_BUTTON), returnDisabled), 0.05f)
         << "the seized base's Send looks disabled";
 }
 

@@ -3,10 +3,10 @@
 // outside, and the information panel tells the fighter's speed.
 
 #include "StagedGame.h"
+#include "TLKeyPress.h"
 #include "TLSampleFightSupport.h"
 #include "TLSceneChecks.h"
 
-#include "ColourDifference.h"
 #include "PlayerInput.h"
 #include "TLAirUnit.h"
 #include "TLCameraControllerManager.h"
@@ -31,19 +31,6 @@
 namespace
 {
 constexpr std::uint32_t VIEW_SEED = 31;
-
-// The key pressed and let go through the window's event queue, each with a
-// frame, after the camera's key gate has passed on the game's clock.
-void press(StagedGame& game, SDL_Scancode key)
-{
-    for (std::uint32_t waited = 0; waited <= 350; waited += game.frameMs)
-        EXPECT_TRUE(game.step());
-    PlayerInput hands(int(game.window().getWidth()), int(game.window().getHeight()));
-    hands.key(true, key);
-    EXPECT_TRUE(game.frame());
-    hands.key(false, key);
-    EXPECT_TRUE(game.frame());
-}
 }
 
 TEST(TacticLevelPlaneCameraView, theNumberKeysSwitchBetweenTheCockpitAndTheOutsideViews)
@@ -81,7 +68,7 @@ TEST(TacticLevelPlaneCameraView, theNumberKeysSwitchBetweenTheCockpitAndTheOutsi
                             View{SDL_SCANCODE_3, 3, "plane_camera_level_chase.png"},
                             View{SDL_SCANCODE_4, 2, "plane_camera_orbit.png"}})
     {
-        press(run.game, view.key);
+        pressAfterKeyGate(run.game, view.key);
         ASSERT_TRUE(run.game.frame());
         EXPECT_EQ(view.type, camera->CurrentCamType) << view.picture;
         const Frame frame(run.game.window());
