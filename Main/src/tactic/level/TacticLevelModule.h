@@ -702,6 +702,8 @@ public:
     // Lights the minimap's reinforcement buttons while reinforcements can be
     // called; one draw per frame.
     void updateReinforcementMarkers();
+    // The local side has units waiting in the placer that its limits let in.
+    bool canCallReinforcements() const;
     static constexpr int LINE_HELP_EXIT = 16;
     static constexpr int LINE_HELP_BUILDINGS = 17;
     // Milliseconds of the tick clock that one logic step stands for at speed

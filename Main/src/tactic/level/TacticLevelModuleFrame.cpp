@@ -803,13 +803,26 @@ void TacticLevelModule::showHelpMessages()
         showText("IDS_HELP_MESSAGE_ABOUT_BUILDINGS_HEALTH", LINE_HELP_BUILDINGS);
 }
 
+// Reinforcements come from the battle placer's reserve: planes while the
+// side's planes in the air are fewer than the placer lets in, else ships.
+bool TacticLevelModule::canCallReinforcements() const
+{
+    const BattlePlacer* placer = getBattlePlacer();
+    const std::int32_t side = getMySidePlayerNum();
+    if (placer == nullptr || mUnitManager == nullptr || placer->countPlayerUnits(side, true, true) <= 0)
+        return false;
+    if (mUnitManager->countPlayerPlanes(side) < placer->getMaxPlanesInPlacer() &&
+        placer->countPlayerUnits(side, true, false) > 0)
+        return true;
+    return mUnitManager->countMySideShips() < placer->getMaxShipsInPlacer() &&
+           placer->countPlayerUnits(side, false, true) > 0;
+}
+
 void TacticLevelModule::updateReinforcementMarkers()
 {
     if (OgreExt::Math::UnitRandom() >= 0.05f)
         return;
-    // Reinforcements come from the battle placer's reserve; without a placer
-    // there is none to call.
-    const bool available = false;
+    const bool available = canCallReinforcements();
     for (const char* name : {"TL/Main/Minimap/Reinforcement1", "TL/Main/Minimap/Reinforcement2"})
     {
         if (auto* marker = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(name)))

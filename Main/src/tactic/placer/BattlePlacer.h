@@ -94,7 +94,7 @@ public:
 
     // TLBattlePlacerView.  Records not created yet; 0 outside players 0..7.
     std::int32_t countPlayerUnits(std::int32_t player, bool planes, bool ships) const override;
-    void createReinforcementUnits(std::int32_t player) override { (void)player; }
+    void createReinforcementUnits(std::int32_t player) override;
     std::int32_t getMaxPlanesInPlacer() const override { return mMaxPlanesCount; }
     std::int32_t getMaxShipsInPlacer() const override { return mMaxShipsCount; }
     const GameDescriptor& getGameDescriptor() const override { return mGameDescriptor; }
@@ -204,6 +204,44 @@ public:
     static Ogre::Vector3 getAreaPosition(const TLArea& area);
     SharedRef<UnitPlacement> findUnitPlacement(const TLUnit* unit) const;
     SharedRef<DelayedUnitInfo> findDelayedUnitInfo(const TLUnit* unit) const;
+
+    // Reinforcements (BattlePlacerReinforcements.cpp).
+    // Dead ships standing in the player's areas sink out of sight: their
+    // base goes 100 below the sea and they are hidden.  Their parts and
+    // everything living stay.
+    void hideWrecksInAreas(std::int32_t player);
+    // What the other side has on the map; "waiting" adds what the placer
+    // still holds for it.
+    struct OpposingForces
+    {
+        std::int32_t planes = 0;
+        std::int32_t planesWaiting = 0;
+        std::int32_t ships = 0;
+        std::int32_t shipsWaiting = 0;
+        std::int32_t ground = 0;
+        std::int32_t submarines = 0;
+        std::int32_t allWaiting() const { return planesWaiting + shipsWaiting; }
+    };
+    // Player 1's list answers for player 0, player 0's for everybody else.
+    static OpposingForces measureOpposingSide(std::int32_t player);
+    // The later area of the first pass that finds one: free of units, then
+    // holding planes only, then any.  Null for no area.
+    TLArea* chooseReinforcementArea(const std::vector<TLArea*>& areas) const;
+    // Draws one synchronised number, and a second one for the classes whose
+    // choice is a gamble; higher comes first.
+    static float reinforcementScore(const DelayedUnitInfo& record, const OpposingForces& forces);
+    // Ships (first) and planes (second) one wave may bring against the
+    // other side's forces, within the placer's limits.
+    std::pair<std::int32_t, std::int32_t> reinforcementLimits(const OpposingForces& forces) const;
+    // The player's waiting units that are not in an air group, best first
+    // (equal scores in key order), with how many of them are planes and
+    // ships by the kind each record already knows.  A record of another
+    // player throws.
+    std::vector<SharedRef<DelayedUnitInfo>> rankReinforcements(std::int32_t player, const OpposingForces& forces,
+                                                               std::int32_t& planes, std::int32_t& ships) const;
+    // Ranks the player's waiting units and creates what the limits let in;
+    // nothing when the limits would cut a large reserve to a trickle.
+    void createReinforcementWave(std::int32_t player);
 
     // Automatic deployment.  One run places one player's forces: his
     // waiting units are created within the limits, each takes its slot,

@@ -325,6 +325,9 @@ public:
     // The player's living aircraft that are neither parked nor gone, and
     // those his airfields are launching.
     std::int32_t countPlayerPlanes(std::int32_t player) const;
+    // The local side's ships still fighting: neither dead, ground units nor
+    // gone from the battle (TLUnitManagerCounters.cpp).
+    std::int32_t countMySideShips() const;
     // Null when the player has none.
     TLAirstripUnit* getFirstAirfield(std::int32_t player) const;
     // The airfields of the player (-1: every player) that take in a seaplane

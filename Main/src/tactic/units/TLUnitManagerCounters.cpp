@@ -1,5 +1,6 @@
 // Links between units, the losses of both sides and the frag and death
-// counters, which network commands keep equal on every machine.
+// counters, which network commands keep equal on every machine; the count
+// of the local side's ships.
 
 #include "Log.h"
 #include "TLUnit.h"
@@ -121,3 +122,15 @@ void TLUnitManager::sendCounter(bool frag, std::int32_t player, std::int32_t val
 void TLUnitManager::sendFrag(std::int32_t player, std::int32_t value) { sendCounter(true, player, value); }
 
 void TLUnitManager::sendDeath(std::int32_t player, std::int32_t value) { sendCounter(false, player, value); }
+
+std::int32_t TLUnitManager::countMySideShips() const
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    const std::int32_t side = host != nullptr ? host->getMySidePlayerNum() : 0;
+    return static_cast<std::int32_t>(std::count_if(mUnitsInNameOrder.begin(), mUnitsInNameOrder.end(),
+                                                   [side](const TLUnit* unit) {
+                                                       return unit->getPlayerId() == side && unit->isShip() &&
+                                                              !unit->isGround() && !unit->isDead() &&
+                                                              (unit->Flags & TLUnit::UF_LEFT_BATTLE) == 0;
+                                                   }));
+}
