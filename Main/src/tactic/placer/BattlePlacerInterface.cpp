@@ -74,6 +74,10 @@ void BattlePlacer::showPlacer(bool visible, bool initial)
 
 void BattlePlacer::openPlacer(const std::vector<TLArea*>& areas, bool initial)
 {
+    // Ships sunk since the last deployment would stand in the way of the
+    // new one; the battle's first opening has none.
+    if (!mIsFirstTime)
+        hideWrecksInAreas(mHost.getUnitHost().getMyPlayerNum());
     const Ogre::OverlayElement* minimap = findOverlayElement(TLUIMinimap::PANEL);
     mIsMinimapVisible = minimap != nullptr && minimap->isVisible();
     mHost.showMinimap(true);

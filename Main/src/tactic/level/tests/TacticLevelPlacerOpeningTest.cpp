@@ -254,6 +254,20 @@ TEST_F(TacticLevelPlacerOpeningTest, closingTurnsTheOtherSideToFaceThePlayersInS
     EXPECT_TRUE(sameBefore.equals(after, Ogre::Radian(0.001f)));
 }
 
+TEST_F(TacticLevelPlacerOpeningTest, onlyALaterOpeningSinksTheWrecksInThePlayersAreas)
+{
+    TLUnit* wreck = load("Wreck", CRUISER_PATH, 0);
+    ASSERT_NE(nullptr, wreck);
+    placer->moveUnitTo(wreck, Ogre::Vector3(-1000.0f, 0.0f, 3400.0f), BattlePlacer::MODE_NO_COLLISION_TEST);
+    wreck->makeMeDead(false, "test", -1, 0);
+    ASSERT_TRUE(wreck->GlobalVisible);
+    game.level->setDeployMode(0, true, false, false);
+    EXPECT_TRUE(wreck->GlobalVisible) << "the battle's first opening";
+    game.level->setDeployMode(0, false, false, false);
+    game.level->setDeployMode(0, true, true, false);
+    EXPECT_FALSE(wreck->GlobalVisible);
+}
+
 TEST_F(TacticLevelPlacerOpeningTest, closingReleasesTheNodesWhoseUnitsAreAllCreated)
 {
     AINode* complete = newNode(0);

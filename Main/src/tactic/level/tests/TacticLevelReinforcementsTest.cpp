@@ -203,7 +203,7 @@ TEST_F(TacticLevelReinforcementsTest, aLargeReserveThatTheLimitsWouldCutToATrick
 
 namespace
 {
-const char* const SAMPLE_FLEET_BATTLE = QM_DATA_DIR "/modules/tl/sampleFleetBattle.xml";
+const char* const WAVES_FLEET_BATTLE = QM_DATA_DIR "/modules/tl/sampleFleetBattle.xml";
 
 // The sample fleet battle with room for one ship a side on the map: the
 // computer's second destroyer waits in the placer after the start.
@@ -224,7 +224,7 @@ protected:
         const ObjectAttributeRef config = levelConfig(*game.level);
         ASSERT_TRUE(config);
         getChildAttribute<IntegerAttribute>(config, "MaxShipsInPlacer", true)->setValue(1);
-        const ObjectAttributeRef tree(QMCC::restoreObject(SAMPLE_FLEET_BATTLE));
+        const ObjectAttributeRef tree(QMCC::restoreObject(WAVES_FLEET_BATTLE));
         ASSERT_TRUE(tree);
         game.level->setDeployModeFlag(0, true);
         ASSERT_TRUE(startHandedOverBattle(game, tree));
