@@ -70,3 +70,18 @@ TEST(BattlePlacerFlightTest, theKeysTurnWithTheLineBetweenTheZones)
     expectNear({-350.0f, 200.0f, 606.218f}, flight[5].position, "h");
     expectNear({0.0f, 600.0f, 1600.0f}, flight[6].position, "e");
 }
+
+TEST(BattlePlacerFlightTest, aPlayerAloneFliesAboutHisOwnZoneWithoutNumbersGoingWrong)
+{
+    // Without a rival's zone the flight takes the player's twice: the line
+    // between them has no length.
+    const Ogre::Vector3 zone(1000.0f, 0.0f, -2000.0f);
+    const std::vector<TLOverviewPathPoint> flight =
+        BattlePlacer::computeOpeningFlight(zone, 500.0f, zone, 500.0f, [](float, float) { return -20.0f; });
+    ASSERT_EQ(8u, flight.size());
+    for (const TLOverviewPathPoint& key : flight)
+    {
+        EXPECT_FALSE(key.position.isNaN());
+        EXPECT_FALSE(key.direction.isNaN());
+    }
+}
