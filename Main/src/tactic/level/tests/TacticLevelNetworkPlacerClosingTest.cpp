@@ -20,16 +20,6 @@ namespace
 class TacticLevelNetworkPlacerClosingTest : public LoopbackBattleTest
 {
 protected:
-    TLUnit& addShip(const std::string& name, std::int32_t player, const Ogre::Vector3& position)
-    {
-        auto* unit = new MoveRecordingUnit(name, makeObjectAttribute("net_" + name), env.module->getUnitRoot());
-        TLUnitRef ref(unit);
-        unit->PlayerID = player;
-        unit->Flags = TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE | TLUnit::UF_SHIP;
-        unit->setPosition(position);
-        theTLUnitManager->add(ref);
-        return *unit;
-    }
     static TLArea* zone(const std::string& name, const Ogre::Vector3& at)
     {
         TLArea* area = theTLAreaManager->createArea(name, "Rectangular", "Invisible");
@@ -49,8 +39,8 @@ TEST_F(TacticLevelNetworkPlacerClosingTest, closingTurnsNobodysUnits)
     ASSERT_EQ(0, module.getMyPlayerNum());
     ASSERT_NE(nullptr, zone("NetworkPlanerPlayer_0", Ogre::Vector3(500.0f, 0.0f, 3000.0f)));
     ASSERT_NE(nullptr, zone("NetworkPlanerPlayer_1", Ogre::Vector3(-500.0f, 0.0f, -3000.0f)));
-    TLUnit& mine = addShip("HostShip", 0, Ogre::Vector3(500.0f, 0.0f, 3000.0f));
-    TLUnit& theirs = addShip("GuestShip", 1, Ogre::Vector3(-500.0f, 0.0f, -3000.0f));
+    TLUnit& mine = addRecordingShip(module.getUnitRoot(), "HostShip", 0, Ogre::Vector3(500.0f, 0.0f, 3000.0f));
+    TLUnit& theirs = addRecordingShip(module.getUnitRoot(), "GuestShip", 1, Ogre::Vector3(-500.0f, 0.0f, -3000.0f));
     ASSERT_NE(nullptr, theirs.getSceneNode());
     module.setDeployMode(0, true, false, false);
     placer->mUnits.emplace(0, SharedRef<UnitPlacement>(new UnitPlacement(&mine, "NetworkPlanerPlayer_0")));
