@@ -10,6 +10,12 @@ function toggle_pause ()
     tl_set_paused (not tl_is_paused (), true)
 end
 
+-- The end of the camera flight that opens a battle with a deployment: the
+-- interface hidden during the flight comes back.
+function enable_interface ()
+    tl_disable_interface (false)
+end
+
 -- Builds the battle's map: `name` is a mission's map, a battle's map or the
 -- file the map list gives for a base; each names the map script
 -- res://<name>.lua, which creates the terrain.  The name arrives as a plain

@@ -211,6 +211,8 @@ public:
     StringW getLevelText(const std::string& key) const override;
     StringW getMissionText(const std::string& key) const override;
     const TLMinimapView* getMinimapView() const override { return mMinimapView.get(); }
+    bool isLocalPlayerDeploying() const override { return isDeployMode(mMyPlayerNum); }
+    void showPlacerPanels(bool open) override;
     // The interface's scripts, through its action panel and movement menu.
     void setActionScript(const std::string& action, const std::string& script, const std::string& keys) override;
     void setActionHeightScript(const std::string& script) override;
@@ -529,6 +531,8 @@ public:
     void setPlacerShown(bool shown) override { mMessages.setPlacerShown(shown); }
     bool sendPlacerCommand(std::uint16_t kind, const NetDataChunk& payload) override;
     void quitDeployment() override;
+    void showMinimap(bool show) override;
+    bool playOverviewPath(const std::vector<TLOverviewPathPoint>& points, const std::string& endScript) override;
     registerAIScriptFunctions* getAIScriptFunctions() const { return mAIScriptFunctions.get(); }
 
     // A network game is one with a network client; single play has none.
@@ -659,17 +663,21 @@ public:
     void applyPause(bool pause);
     void setGameSpeed(float speed);
     // The script's switch: hides the battle interface and captures the keys.
-    void setInterfaceDisabled(bool disabled);
+    // Also the placer's, for its opening flight (TLPlacerHost).
+    void setInterfaceDisabled(bool disabled) override;
     // With a network client any of the eight players; else the local one.
     bool isAnyDeployMode() const override;
     // Deploying pauses the battle (without the pause dialog); the last
     // player to leave deploy mode resumes it.  The battle placer's panels
-    // follow the flag once the placer exists.
-    void setDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
+    // follow the flag once the placer exists: for the local player it opens
+    // or closes, its areas list refilled unless this is a later deployment
+    // (reinforcements); with nobody left deploying its placement is cleared.
+    // flagOnly changes the flag alone.
+    void setDeployMode(int player, bool on, bool laterDeployment, bool flagOnly);
     // Deploy mode between peers: the switch runs on every machine and is
     // told to the others' players; the turn of the selection takes the
     // angle as it was sent.
-    void sendSetDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly);
+    void sendSetDeployMode(int player, bool on, bool laterDeployment, bool flagOnly);
     void sendRotateUnitsInDeployMode(bool group, bool each, float step);
     // Group: the selection turns about its centre; each: every unit where it
     // stands.  Neither is refused.

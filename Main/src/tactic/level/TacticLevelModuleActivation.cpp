@@ -357,6 +357,7 @@ void TacticLevelModule::deployAtStart()
         if (isNetworkLogging())
             logInfo(ACTIVATE, "Deploy units end");
     }
+    mBattlePlacer->enableInterface();
 }
 
 // The battle planner's time limit ends with a script the timer runs.

@@ -42,12 +42,12 @@ bool acceptPlayer(TLCommandReader& in)
 }
 }
 
-void TacticLevelModule::sendSetDeployMode(int player, bool on, bool keepPlacerClosed, bool flagOnly)
+void TacticLevelModule::sendSetDeployMode(int player, bool on, bool laterDeployment, bool flagOnly)
 {
     mCommands->send(NMDT_SET_DEPLOY_MODE, static_cast<std::uint8_t>(player),
-                    [on, keepPlacerClosed, flagOnly](TLCommandWriter& out) {
+                    [on, laterDeployment, flagOnly](TLCommandWriter& out) {
                         out.write<std::uint8_t>(on ? 1 : 0)
-                            .write<std::uint8_t>(keepPlacerClosed ? 1 : 0)
+                            .write<std::uint8_t>(laterDeployment ? 1 : 0)
                             .write<std::uint8_t>(flagOnly ? 1 : 0);
                     });
 }
@@ -121,18 +121,18 @@ void TacticLevelModule::registerDeployCommands()
     registerPlacerCommands();
     mCommands->registerRow(NMDT_SET_DEPLOY_MODE, TLCR_LOCAL_WHILE_DEACTIVATED, [this](TLCommandReader& in) {
         const bool on = in.read<std::uint8_t>() != 0;
-        const bool second = in.read<std::uint8_t>() != 0;
-        const bool third = in.read<std::uint8_t>() != 0;
+        const bool later = in.read<std::uint8_t>() != 0;
+        const bool flagOnly = in.read<std::uint8_t>() != 0;
         if (!acceptPlayer(in))
             return TLCommandAction();
         const int player = in.getPlayer();
-        return TLCommandAction([this, player, on, second, third] {
+        return TLCommandAction([this, player, on, later, flagOnly] {
             if (player != mMyPlayerNum)
                 addMessage(getPlayerName(player, false) + u" " +
                                getTacticLevelText(on ? "IDS_NETWORK_PLAYER_DEPLOY_MODE_SHOW"
                                                      : "IDS_NETWORK_PLAYER_DEPLOY_MODE_HIDE"),
                            -1, Ogre::ColourValue::Red);
-            setDeployMode(player, on, second, third);
+            setDeployMode(player, on, later, flagOnly);
             return std::string("net: nmdtSetDeployMode");
         });
     });
@@ -185,6 +185,31 @@ void TacticLevelModule::moveOverviewCamera(const Ogre::Vector3& position)
 {
     if (TLGodViewCameraController* camera = getOverviewCamera())
         camera->setPosition(position);
+}
+
+bool TacticLevelModule::playOverviewPath(const std::vector<TLOverviewPathPoint>& points,
+                                         const std::string& endScript)
+{
+    TLGodViewCameraController* camera = getOverviewCamera();
+    if (camera == nullptr)
+        return false;
+    camera->clearPathPoints();
+    for (const TLOverviewPathPoint& point : points)
+        camera->addPathPoint(point.position, point.direction, point.duration);
+    camera->FuncOnPathIsOver = endScript;
+    return true;
+}
+
+void TacticLevelModule::showMinimap(bool show)
+{
+    if (mScriptFunctions)
+        mScriptFunctions->showMinimap(show);
+}
+
+void TacticLevelModule::showPlacerPanels(bool open)
+{
+    if (mBattlePlacer)
+        mBattlePlacer->showPanels(open);
 }
 
 void TacticLevelModule::handleDeployRotationKeys(const ModifierKeys& keys)

@@ -193,7 +193,7 @@ bool TacticLevelModule::isAnyDeployMode() const
     return false;
 }
 
-void TacticLevelModule::setDeployMode(int player, bool on, bool /*keepPlacerClosed*/, bool /*flagOnly*/)
+void TacticLevelModule::setDeployMode(int player, bool on, bool laterDeployment, bool flagOnly)
 {
     const int slot = clampTo7(player);
     if (on)
@@ -213,9 +213,17 @@ void TacticLevelModule::setDeployMode(int player, bool on, bool /*keepPlacerClos
         if (mScriptFunctions && !isAnyDeployMode())
             mScriptFunctions->setPaused(false, true);
     }
+    if (mDeactivated || mShell->isMainMenuActive() || flagOnly)
+        return;
     if (player == mMyPlayerNum)
+    {
+        if (mBattlePlacer)
+            mBattlePlacer->showPlacer(isDeployMode(slot), !laterDeployment);
         for (TLUIUnitBar* bar : mUnitBar)
             bar->update(true);
+    }
+    if (mBattlePlacer && !isAnyDeployMode())
+        mBattlePlacer->clearDeployment();
 }
 
 void TacticLevelModule::sendSetPause(bool pause)

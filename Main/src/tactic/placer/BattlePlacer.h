@@ -7,6 +7,7 @@
 #include "SharedRef.h"
 #include "StringTable.h"
 #include "TLBattlePlacerView.h"
+#include "TLPlacerHost.h"
 #include "TextConvert.h"
 
 #include <OgreVector.h>
@@ -31,7 +32,6 @@ class AINode;
 class NetDataChunk;
 class TLAirstripUnit;
 class TLArea;
-class TLPlacerHost;
 class TLUnit;
 
 // Deploys every player's ships, aircraft and formations into that player's
@@ -50,6 +50,13 @@ public:
     static constexpr const char* ADD_BUTTON = "TL/BP/AddUnit";
     static constexpr const char* DELETE_BUTTON = "TL/BP/DelUnit";
     static constexpr const char* ADD_MULTI_BUTTON = "TL/BP/AddUnitMulti";
+    static constexpr const char* UNITS_OVERLAY = "TL/BattlePlacerUnitsList";
+    static constexpr const char* PLACER_PANEL = "TL/BP/PlacerPanel";
+    static constexpr const char* UNITS_PANEL = "TL/BP/UnitsPanel";
+    static constexpr float PANELS_OPEN_LEFT = -10.0f;
+    static constexpr float PANELS_CLOSED_LEFT = -276.0f;
+    // The script that gives the interface back after the opening flight.
+    static constexpr const char* FLIGHT_END_SCRIPT = "enable_interface()";
     static constexpr int PLAYERS = 8;
     // A stock read as unsigned above this is a count that went below zero.
     static constexpr std::uint32_t STOCK_BOUND = 100000;
@@ -302,6 +309,24 @@ public:
                          const std::string& zone);
     // Only the player's own units that the placer holds go back.
     void storeUnitsByName(std::int32_t player, const std::vector<std::string>& names);
+    // The placer's screens (BattlePlacerInterface.cpp).  Opening shows the
+    // overlays and the local player's areas in his side's colour; closing
+    // hides them, gives the minimap back as it was and, in single play,
+    // turns the other side to face his.  initial refills the areas list.
+    void showPlacer(bool visible, bool initial);
+    using ModalOverlay::show;
+    void show(bool initial);
+    // Both panels slide in or out together.
+    void showPanels(bool open);
+    void fillAreasList();
+    // The opening camera flight over the local player's active zone and his
+    // rival's; nothing when either zone is unknown or without the camera.
+    void enableInterface();
+    // The flight's keys for the player's zone (centre, first dimension) and
+    // the rival's; groundAt gives the height under a point.
+    static std::vector<TLOverviewPathPoint> computeOpeningFlight(const Ogre::Vector3& mine, float mineSize,
+                                                                 const Ogre::Vector3& other, float otherSize,
+                                                                 const std::function<float(float, float)>& groundAt);
 
     // The placer's own action listener of the units list.
     class UnitTypesListener : public OgreExt::ActionListener
@@ -406,6 +431,11 @@ private:
     bool isKindBlocked(const std::string& path, const std::pair<bool, bool>& present) const;
     void adoptZone(std::int32_t player, const std::string& zone);
     void refreshListAfterCommand(std::int32_t player);
+    // The placer's screens' steps.
+    std::vector<TLArea*> shownAreas() const;
+    void openPlacer(const std::vector<TLArea*>& areas, bool initial);
+    void closePlacer(const std::vector<TLArea*>& areas);
+    void turnRivalsToFace();
 
     static BattlePlacer* msSingleton;
     TLPlacerHost& mHost;

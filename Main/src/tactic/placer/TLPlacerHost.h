@@ -6,9 +6,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class NetDataChunk;
 class TLUnitHost;
+
+// One key of the overview camera's flight: where it stands, where it looks,
+// and the camera's duration value of the way to the next key.
+struct TLOverviewPathPoint
+{
+    Ogre::Vector3 position;
+    Ogre::Vector3 direction;
+    std::uint32_t duration;
+};
 
 // What the battle placer asks of the tactical level beyond what every unit
 // asks of it (the local player, the players' AI records, deploy flags,
@@ -29,6 +39,20 @@ public:
     virtual void setPlacerShown(bool shown) { (void)shown; }
     // The overview camera goes to the position; nothing without one.
     virtual void moveOverviewCamera(const Ogre::Vector3& position) { (void)position; }
+    // The minimap or its tab shown, with what follows the switch (the
+    // panel below it, the scripts' hook, the placer's panels while the local
+    // player deploys); nothing without the script functions.
+    virtual void showMinimap(bool show) { (void)show; }
+    // The battle interface hidden (a camera flight) or given back.
+    virtual void setInterfaceDisabled(bool disabled) { (void)disabled; }
+    // The overview camera flies the keys and then runs the script; false,
+    // with nothing done, without that camera.
+    virtual bool playOverviewPath(const std::vector<TLOverviewPathPoint>& points, const std::string& endScript)
+    {
+        (void)points;
+        (void)endScript;
+        return false;
+    }
     // A line for the peers' comparison of their states; nothing without
     // network logging.
     virtual void sendSynchroString(const std::string& text, bool withRandom)

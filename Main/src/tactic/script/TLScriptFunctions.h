@@ -110,9 +110,12 @@ public:
     void disableInterface(bool disable);
     // The minimap panel or the small tab standing in for it, with the
     // landing-party panel right below whichever shows; then the mission's
-    // toggle script ("tl_set_on_toggle_minimap") hears {show = show}.
-    // A missing element is skipped.  (TLScriptFunctionsMinimap.cpp)
+    // toggle script ("tl_set_on_toggle_minimap") hears {show = show}; a
+    // deploying local player's placer panels slide out while the minimap
+    // shows and in while it hides.  A missing element is skipped.
+    // (TLScriptFunctionsMinimap.cpp)
     void showMinimap(bool show);
+    void callMinimapHook(bool show);
     // The interface's minimap zoom; without a minimap nothing is set and
     // the zoom reads 1.
     void setMinimapScale(float scale);

@@ -5,6 +5,7 @@
 
 #include "OverlayAccess.h"
 #include "ScriptManager.h"
+#include "TLScriptHost.h"
 #include "TLScriptRegistrations.h"
 #include "TLUIMinimap.h"
 #include "TLUIUnitBar.h"
@@ -75,6 +76,14 @@ void TLScriptFunctions::showMinimap(bool show)
     }
     if (Ogre::OverlayElement* landing = findOverlayElement(LANDING_PANEL))
         landing->setTop(top);
+    callMinimapHook(show);
+    // A deploying player's placer panels take the place the minimap leaves.
+    if (mHost != nullptr && mHost->isLocalPlayerDeploying())
+        mHost->showPlacerPanels(!show);
+}
+
+void TLScriptFunctions::callMinimapHook(bool show)
+{
     const std::string& hook = getScriptOnToggleMinimap();
     ScriptManager* scripts = ScriptManager::getSingletonPtr();
     if (hook.empty() || scripts == nullptr)

@@ -67,6 +67,11 @@ public:
 
     // The battle's minimap as clicks on it see it; null while there is none.
     virtual const TLMinimapView* getMinimapView() const { return nullptr; }
+    // The placer's side of the minimap switch: whether the local player
+    // deploys, and the placer's panels slid in or out.  Nothing without a
+    // battle placer.
+    virtual bool isLocalPlayerDeploying() const { return false; }
+    virtual void showPlacerPanels(bool open) { (void)open; }
 
     // Keeps the music streaming through long work on the main thread, such
     // as a script making units; nothing without music.

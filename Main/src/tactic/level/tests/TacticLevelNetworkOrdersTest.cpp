@@ -55,16 +55,11 @@ protected:
     MoveRecordingUnit& addShip(const std::string& name, std::int32_t player, std::int32_t selector,
                             const Ogre::Vector3& position)
     {
-        auto* unit = new MoveRecordingUnit(name, makeObjectAttribute("net_" + name), env.module->getUnitRoot());
-        TLUnitRef ref(unit);
-        unit->PlayerID = player;
-        unit->Flags = TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE | TLUnit::UF_SHIP;
-        unit->setPosition(position);
-        theTLUnitManager->add(ref);
-        theTLUnitManager->addActiveUnit(unit);
+        MoveRecordingUnit& unit = addRecordingShip(env.module->getUnitRoot(), name, player, position);
+        theTLUnitManager->addActiveUnit(&unit);
         if (selector >= 0)
             theTLUnitManager->selectUnitFromNet(selector, name);
-        return *unit;
+        return unit;
     }
     static std::unique_ptr<NetDataChunk> pointRecord(std::int32_t player, const Ogre::Vector3& point)
     {

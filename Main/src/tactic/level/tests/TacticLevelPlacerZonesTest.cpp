@@ -440,6 +440,10 @@ TEST_F(TacticLevelPlacerZonesTest, controlAndRWithTheMouseTurnTheDeployingPlayer
     {
         SCOPED_TRACE(deploying ? "deploying" : "not deploying");
         game.level->setDeployMode(0, deploying, false, false);
+        // Leaving deploy mode cleared the placement: the pair is held again.
+        for (TLUnit* member : pair)
+            if (!placer->isUnitInPlacer(member))
+                placer->mUndeployedUnits.push_back(member);
         ASSERT_TRUE(game.frame());
         const std::vector<Ogre::Vector3> before = positionsOf(pair);
         std::vector<float> yaws;
