@@ -1,4 +1,4 @@
-#include "FakePlacerView.h"
+#include "FakeBattlePlacer.h"
 #include "MouseEventScriptClass.h"
 #include "SelectionRectangle.h"
 #include "SharedRef.h"
@@ -92,13 +92,9 @@ public:
 
 // The placer as the minimap's left click reaches it: the areas it is asked
 // to show as chosen in its list.
-class AreaListPlacer : public FakePlacerView
+class AreaListPlacer : public FakePlacer
 {
 public:
-    std::int32_t countPlayerUnits(std::int32_t, bool, bool) const override { return 0; }
-    void createReinforcementUnits(std::int32_t) override {}
-    std::int32_t getMaxPlanesInPlacer() const override { return 0; }
-    std::int32_t getMaxShipsInPlacer() const override { return 0; }
     void selectAreaInList(const std::string& name) override { chosen.push_back(name); }
 
     std::vector<std::string> chosen;
