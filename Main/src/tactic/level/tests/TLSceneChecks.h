@@ -173,6 +173,12 @@ inline Ogre::ColourValue opaqueMeanColour(Ogre::RenderTarget& target)
                              float(sum[2] / double(opaque)));
 }
 
+// The largest of the three channels' differences.
+inline float channelDifference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
 inline ::testing::AssertionResult shows(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected)
 {
     const float tolerance = 0.05f;

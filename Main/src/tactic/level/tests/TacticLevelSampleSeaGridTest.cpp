@@ -100,11 +100,6 @@ float brightness(const Ogre::ColourValue& colour)
     return colour.r + colour.g + colour.b;
 }
 
-float difference(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
-{
-    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
-}
-
 // Points of the open sea in front of the eye, across the lower half of the view.
 std::vector<Ogre::Vector3> seaProbes(const Ogre::Vector3& forward)
 {
@@ -167,7 +162,7 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
         {
             EXPECT_GT(seen.b, seen.r) << "the sea is water-coloured at " << probe << ": " << seen;
         }
-        unlikeDisc += difference(seen, disc.at(camera, probe)) > 0.04f ? 1 : 0;
+        unlikeDisc += channelDifference(seen, disc.at(camera, probe)) > 0.04f ? 1 : 0;
     }
     EXPECT_GE(unlikeDisc, 7) << "of 9 probes differ from the disc's water";
 
@@ -179,7 +174,9 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     int moved = 0;
     for (int i = 1; i < 10; ++i)
         for (float y : {0.42f, 0.45f, 0.48f})
-            moved += difference(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f ? 1 : 0;
+            moved += channelDifference(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f
+                         ? 1
+                         : 0;
     EXPECT_GE(moved, 5) << "of 27 probes of the sea changed in 50 frames";
 
     // A hull half under the water: the depth seal hides its lower half.
@@ -187,8 +184,8 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     raiseHull(scene, foot, forward.crossProduct(Ogre::Vector3::UNIT_Y), -40.0f, 40.0f);
     ASSERT_TRUE(game.frame());
     const Frame sealed(game.window());
-    EXPECT_LT(difference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, 20.0f, 0.0f))), 0.05f);
-    EXPECT_GT(difference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, -20.0f, 0.0f))), 0.4f);
+    EXPECT_LT(channelDifference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, 20.0f, 0.0f))), 0.05f);
+    EXPECT_GT(channelDifference(HULL_COLOUR, sealed.at(camera, foot + Ogre::Vector3(0.0f, -20.0f, 0.0f))), 0.4f);
     scene.destroySceneNode("TestSeaGridHullNode");
     scene.destroyManualObject("TestSeaGridHull");
 
@@ -224,8 +221,8 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     const Ogre::Vector3 underWater = side + Ogre::Vector3(0.0f, 0.5f * hull.getMinimum().y, 0.0f);
     const Ogre::ColourValue above = cruiserSeen.at(camera, aboveWater);
     const Ogre::ColourValue under = cruiserSeen.at(camera, underWater);
-    EXPECT_LT(difference(CRUISER_HULL, above), 0.06f) << above;
-    EXPECT_GT(difference(CRUISER_HULL, under), 0.1f) << under;
+    EXPECT_LT(channelDifference(CRUISER_HULL, above), 0.06f) << above;
+    EXPECT_GT(channelDifference(CRUISER_HULL, under), 0.1f) << under;
     const char* cruiserPicture = std::getenv("QM_SEA_GRID_CRUISER_PICTURE");
     game.window().writeContentsToFile(cruiserPicture != nullptr ? cruiserPicture
                                                                 : game.installation.path("seagrid_cruiser.png").string());
@@ -236,7 +233,8 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
 
 // The reflection's alpha tells the water where something was mirrored.  The
 // open sea mirrors the sky, which makes its far waves show; the reflecting
-// disc, which has no Fresnel term, leaves the sky out and keeps its colour.
+// disc, which has no Fresnel term, leaves the sky out, the horizon's band
+// too, and shades its far sea itself.
 TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeavesOut)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -267,9 +265,7 @@ TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeav
     ASSERT_FALSE(level.isAdvancedWaterActive());
     ASSERT_TRUE(game.frame());
     ASSERT_NE(nullptr, level.getReflectionTarget());
-    // The disc mirrors the horizon's band alone, not the dome above it.
-    const double disc = opaqueShare(*level.getReflectionTarget());
-    EXPECT_GT(disc, 0.0);
-    EXPECT_LT(disc, 0.2);
+    // Over the open sea nothing stands to be mirrored.
+    EXPECT_LT(opaqueShare(*level.getReflectionTarget()), 0.01);
     game.deactivate();
 }
