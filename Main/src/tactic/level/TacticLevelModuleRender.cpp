@@ -34,7 +34,6 @@ const char* const HOOK_MIRRORED_SKY_SUFFIX = "/SeaMirror";
 
 const Ogre::uint8 HOOK_FIRST_QUEUE = 8;
 const Ogre::uint8 HOOK_WATER_QUEUE = 20;
-const Ogre::uint8 HOOK_HORIZON_QUEUE = 25;
 const Ogre::uint8 HOOK_LANDSCAPE_QUEUE = 30;
 const Ogre::uint8 HOOK_MAIN_QUEUE = 50;
 const Ogre::uint8 HOOK_MIRRORED_QUEUE = 61;
@@ -209,11 +208,6 @@ TacticLevelModule::RenderHookStep TacticLevelModule::treatSunGroup(Ogre::uint8 q
 TacticLevelModule::RenderHookStep TacticLevelModule::filterReflection(Ogre::uint8 queueGroupId, bool& skip)
 {
     if (!mInReflectionPass)
-        return RenderHookStep::Stop;
-    // The disc mirrors the sky only where the reflection's alpha says so, and
-    // the dome writes none there (see mirroredSkyMaterial): the horizon's band
-    // is all the sky the disc shows, without it the sea is one flat colour.
-    if (queueGroupId == HOOK_HORIZON_QUEUE && !mAdvancedWaterActive)
         return RenderHookStep::Stop;
     if (queueGroupId == HOOK_LANDSCAPE_QUEUE && mReflectLandscape)
         return skip ? RenderHookStep::Stop : RenderHookStep::Reflected;

@@ -11,6 +11,9 @@
 #include "ScriptContext.h"
 #include "ScriptManager.h"
 #include "SelectionRectangle.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
+#include "TLBattlePlacerView.h"
 #include "TLCameraControllerManager.h"
 #include "TLBattleFlowHost.h"
 #include "TLMinimapView.h"
@@ -18,10 +21,14 @@
 #include "TLScriptFunctions.h"
 #include "TLScriptHost.h"
 #include "TLUnit.h"
+#include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -38,6 +45,25 @@ float finalCorner(float start, float end)
     if (std::fabs(start - end) >= CLICK_DRAG_LIMIT)
         return end;
     return start > end ? start - CLICK_BOX_SIZE : start + CLICK_BOX_SIZE;
+}
+
+// While the local player deploys, a click on the minimap picks the first
+// area under it, in the area manager's order, in the placer's list of
+// areas.  The world point is tested, not its offset from the map's centre:
+// the two differ once the map is centred off the origin.
+void selectDeploymentAreaAt(const Ogre::Vector3& point)
+{
+    const TLUnitHost* host = TLUnitHost::get();
+    TLBattlePlacerView* placer = theTLUnitManager != nullptr ? theTLUnitManager->getBattlePlacer() : nullptr;
+    if (host == nullptr || placer == nullptr || theTLAreaManager == nullptr
+        || !host->isDeployMode(host->getMyPlayerNum()))
+        return;
+    std::vector<TLArea*> areas;
+    theTLAreaManager->findAreasByPrefix(std::string(), areas);
+    const auto under = std::find_if(areas.begin(), areas.end(),
+                                    [&point](const TLArea* area) { return area->isInside(point.x, point.z); });
+    if (under != areas.end())
+        placer->selectAreaInList((*under)->getName());
 }
 }
 
@@ -244,8 +270,6 @@ void TLScriptFunctions::sendEmptyPlaneToPoint(const LuaObject& params)
     theTLUnitManager->sendUnitsToPoint(planes, target, true);
 }
 
-// The camera's move to the point joins once the battle has camera
-// controllers; the mission's own reaction runs now.
 void TLScriptFunctions::handleMinimapClick(float x, float y)
 {
     const TLMinimapView* view = mHost != nullptr ? mHost->getMinimapView() : nullptr;
@@ -259,6 +283,7 @@ void TLScriptFunctions::handleMinimapClick(float x, float y)
     if (active != nullptr)
         active->setPosForNextFrame(Ogre::Vector3(point->x, -1.0f, point->z));
     runMinimapClickHook();
+    selectDeploymentAreaAt(*point);
 }
 
 // The point is worked out here, on the clicking machine; every machine then

@@ -4,7 +4,8 @@
 // left of 1, the view that follows the camera unless the left button is
 // held, the camera's arrow, a selected ship's weapon ranges, the left click
 // that moves the overview camera and the right click that sends the
-// selection, alone and in a network game.
+// selection, alone and in a network game, and the deploying player's left
+// click that chooses the area under it.
 
 #include "StagedGame.h"
 #include "StagedNetworkGame.h"
@@ -12,9 +13,12 @@
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
 
+#include "BattlePlacer.h"
 #include "ScriptManager.h"
 #include "QMIndicatorManager.h"
 #include "TLAIPathManager.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLCommandLayer.h"
 #include "TLCameraControllerManager.h"
 #include "TLMinimapMarkerRenderable.h"
@@ -26,6 +30,7 @@
 #include "TLUserInterface.h"
 
 #include "OgreExt/CursorOverlay.h"
+#include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
@@ -416,6 +421,55 @@ TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapMovesTheOverviewCameraOverT
     EXPECT_TRUE(showsNear(shown, after, arrowYellow)) << "the notch";
     EXPECT_FALSE(showsNear(shown, before, arrowYellow, 1)) << "the old place";
     EXPECT_LE(shown.largestColourShare(), 0.6);
+}
+
+TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapWhileDeployingChoosesTheAreaUnderItInThePlacersList)
+{
+    BattlePlacer* placer = game.level->getBattlePlacer();
+    ASSERT_NE(nullptr, placer);
+    QM::CListBoxGuiElementNew* list = placer->mAreasList;
+    ASSERT_NE(nullptr, list);
+    // The sample map's deployment areas, the attacker's south of the island.
+    list->removeAll();
+    for (const auto& [caption, name] : {std::make_pair("First defence", "Defend1"),
+                                        std::make_pair("First attack", "Attack1")})
+    {
+        list->addItem(utf8ToUtf16(caption));
+        placer->mAreaNames[utf8ToUtf16(caption)] = name;
+    }
+    // From the sea south of the island towards it.
+    look(*game.level->getCamera(), Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(nullptr, theTLAreaManager);
+    const TLArea* attack = theTLAreaManager->getArea("Attack1");
+    ASSERT_NE(nullptr, attack);
+    const Ogre::Vector3 inAttack = attack->getSceneNode()->_getDerivedPosition();
+    const auto chosenRows = [list] {
+        std::vector<int> rows;
+        for (int row = 0; row < list->getItemCount(); ++row)
+            if (list->isItemSelected(row))
+                rows.push_back(row);
+        return rows;
+    };
+    const auto click = [this](const Ogre::Vector3& point) {
+        clickOnMinimap(point, SDL_BUTTON_LEFT);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(game.frame());
+    };
+
+    click(inAttack);
+    EXPECT_EQ(std::vector<int>(), chosenRows()) << "nobody deploys";
+    game.level->setDeployMode(0, true, false, false);
+    click(inAttack);
+    EXPECT_EQ(std::vector<int>{1}, chosenRows());
+    // Over the open sea only the battle zone, which the list does not hold,
+    // lies under the click: the choice stays.
+    click(Ogre::Vector3(-4000.0f, 0.0f, 6000.0f));
+    EXPECT_EQ(std::vector<int>{1}, chosenRows());
+    const Frame shown(game.window());
+    const char* wanted = std::getenv("QM_MINIMAP_DEPLOY_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("minimap_deploy.png").string());
+    EXPECT_LE(shown.largestColourShare(), 0.6);
+    game.level->setDeployMode(0, false, false, false);
 }
 
 TEST_F(TacticLevelMinimapTest, anIndicatorHasABlinkerOnTheMinimapThatFollowsIt)

@@ -116,7 +116,10 @@ TEST_F(TacticLevelRenderHookTest, theFarClipStaysOneForEveryGroup)
     EXPECT_FLOAT_EQ(15000.0f, camera.getFarClipDistance());
 }
 
-TEST_F(TacticLevelRenderHookTest, theReflectionLetsOnlyTheHorizonThroughWithoutTheLandscapeAndKeepsTheCockpitOut)
+// The reflecting disc shades its far sea itself: the horizon's band stays
+// out of its reflection as everything else does while the landscape is not
+// mirrored.
+TEST_F(TacticLevelRenderHookTest, theReflectionLetsNothingThroughWithoutTheLandscapeAndKeepsTheCockpitOut)
 {
     build("");
     ASSERT_FALSE(module().isLandscapeReflected());
@@ -124,8 +127,7 @@ TEST_F(TacticLevelRenderHookTest, theReflectionLetsOnlyTheHorizonThroughWithoutT
     fillCockpitPass();
     module().preRenderTargetUpdate(reflectionEvent());
     ASSERT_TRUE(module().isInReflectionPass());
-    // The reflecting disc's sky is the horizon's band.
-    EXPECT_EQ(allGroupsBut({25}), skippedGroups());
+    EXPECT_EQ(allGroupsBut({}), skippedGroups());
     EXPECT_FALSE(cockpitPassRan());
     module().postRenderTargetUpdate(reflectionEvent());
     EXPECT_FALSE(module().isInReflectionPass());

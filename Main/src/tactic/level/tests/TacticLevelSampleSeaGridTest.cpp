@@ -175,7 +175,9 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
     int moved = 0;
     for (int i = 1; i < 10; ++i)
         for (float y : {0.42f, 0.45f, 0.48f})
-            moved += colour_difference::largest(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f ? 1 : 0;
+            moved += colour_difference::largest(first.atScreen(0.1f * float(i), y), later.atScreen(0.1f * float(i), y)) > 0.01f
+                         ? 1
+                         : 0;
     EXPECT_GE(moved, 5) << "of 27 probes of the sea changed in 50 frames";
 
     // A hull half under the water: the depth seal hides its lower half.
@@ -232,7 +234,8 @@ TEST(TacticLevelSampleSeaGrid, theAdvancedSeaShadesMovesSealsAndShinesOverTheSam
 
 // The reflection's alpha tells the water where something was mirrored.  The
 // open sea mirrors the sky, which makes its far waves show; the reflecting
-// disc, which has no Fresnel term, leaves the sky out and keeps its colour.
+// disc, which has no Fresnel term, leaves the sky out, the horizon's band
+// too, and shades its far sea itself.
 TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeavesOut)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -263,9 +266,7 @@ TEST(TacticLevelSampleSeaGrid, theOpenSeaMirrorsTheSkyWhichTheReflectingDiscLeav
     ASSERT_FALSE(level.isAdvancedWaterActive());
     ASSERT_TRUE(game.frame());
     ASSERT_NE(nullptr, level.getReflectionTarget());
-    // The disc mirrors the horizon's band alone, not the dome above it.
-    const double disc = opaqueShare(*level.getReflectionTarget());
-    EXPECT_GT(disc, 0.0);
-    EXPECT_LT(disc, 0.2);
+    // Over the open sea nothing stands to be mirrored.
+    EXPECT_LT(opaqueShare(*level.getReflectionTarget()), 0.01);
     game.deactivate();
 }

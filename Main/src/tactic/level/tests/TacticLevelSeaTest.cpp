@@ -1,5 +1,6 @@
 #include "TacticLevelModule.h"
 
+#include "ColourDifference.h"
 #include "PGParameters.h"
 #include "StagedGame.h"
 #include "TLEnvironmentTestSupport.h"
@@ -579,6 +580,16 @@ TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheSce
     EXPECT_TRUE(shows(reflecting.at(camera, band), HORIZON_COLOUR)) << "the horizon band";
     // Beside the mast's reflection the water shows its own colour.
     EXPECT_TRUE(shows(reflecting.at(camera, mirrored + Ogre::Vector3(0.0f, 0.0f, 300.0f)), SEA_COLOUR));
+    // Nothing of the sky is mirrored: the water itself turns toward the
+    // horizon's haze with distance, here along the band's bearing, near and
+    // far on this side of the band and of the fog.
+    const Ogre::Vector3 bearing = Ogre::Vector3(band.x - SEA_EYE.x, 0.0f, band.z - SEA_EYE.z).normalisedCopy();
+    const Ogre::Vector3 below(SEA_EYE.x, 0.0f, SEA_EYE.z);
+    const Ogre::ColourValue nearSea = reflecting.at(camera, below + bearing * 1000.0f);
+    const Ogre::ColourValue farSea = reflecting.at(camera, below + bearing * 6000.0f);
+    EXPECT_TRUE(shows(nearSea, SEA_COLOUR)) << "the near sea";
+    EXPECT_LT(colour_difference::largest(farSea, HORIZON_COLOUR) + 0.05f, colour_difference::largest(nearSea, HORIZON_COLOUR))
+        << nearSea << " near, " << farSea << " far";
 
     // As the options menu re-applies the player's choice: the simple sea
     // mirrors nothing.
@@ -900,8 +911,7 @@ TEST_F(TacticLevelSeaTest, theReflectedLandscapeAloneReachesTheEngineInTheReflec
         {
             bool skip = false;
             module().renderQueueStarted(static_cast<Ogre::uint8>(id), "", skip);
-            // The disc sea mirrors the horizon's band as well.
-            EXPECT_EQ(!(landscape && id == 30) && id != 25, skip) << id << " " << landscape;
+            EXPECT_EQ(!(landscape && id == 30), skip) << id << " " << landscape;
         }
         module().postRenderTargetUpdate(Ogre::RenderTargetEvent());
     }
@@ -1049,7 +1059,7 @@ TEST_F(TacticLevelSeaTest, theEngineDrawsOnlyTheGroupsTheHookLetsThroughAndTheHo
         Ogre::RenderTarget* target = module().getReflectionTarget();
         ASSERT_NE(nullptr, target);
         target->update();
-        EXPECT_EQ((c.landscape ? std::set<int>{25, 30} : std::set<int>{25}), drawn.byEngine) << "the reflection";
+        EXPECT_EQ((c.landscape ? std::set<int>{30} : std::set<int>{}), drawn.byEngine) << "the reflection";
         // The cockpit's tracers are drawn over whatever the view holds, the
         // mirrored view too.
         EXPECT_EQ((std::map<int, int>{{61, 1}, {91, 1}, {SKY_DOME_MARKER, domePasses}}), drawn.byHand)

@@ -1,6 +1,9 @@
+#include "FakeBattlePlacer.h"
 #include "MouseEventScriptClass.h"
 #include "SelectionRectangle.h"
 #include "SharedRef.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLCameraController.h"
 #include "TLCameraControllerManager.h"
 #include "TLBattleFlowHost.h"
@@ -19,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -84,6 +88,25 @@ public:
     void setPosForNextFrame(const Ogre::Vector3& position) override { places.push_back(position); }
 
     std::vector<Ogre::Vector3> places;
+};
+
+// The placer as the minimap's left click reaches it: the areas it is asked
+// to show as chosen in its list.
+class AreaListPlacer : public FakePlacer
+{
+public:
+    void selectAreaInList(const std::string& name) override { chosen.push_back(name); }
+
+    std::vector<std::string> chosen;
+};
+
+// The battle's player that places his forces; -1 for none.
+class DeployingUnitHost : public FakeUnitHost
+{
+public:
+    bool isDeployMode(int player) const override { return player == deployingPlayer; }
+
+    int deployingPlayer = -1;
 };
 
 class TLScriptFunctionsSelectionTest : public UnitScriptFixture
@@ -350,4 +373,60 @@ TEST_F(TLScriptFunctionsSelectionTest, aLeftClickOnTheMinimapAsksTheActiveCamera
     EXPECT_TRUE(camera->places[1].positionEquals(Ogre::Vector3(7450.0f, -1.0f, -8491.67f), 0.05f)) << camera->places[1];
     EXPECT_TRUE(battle.sent.empty());
     host.minimapView = nullptr;
+}
+
+TEST_F(TLScriptFunctionsSelectionTest, aLeftClickOnTheMinimapWhileDeployingChoosesTheFirstAreaUnderItInThePlacersList)
+{
+    DeployingUnitHost deploying;
+    deploying.camera = camera;
+    TLUnitHost::install(&deploying);
+    TLAreaManager areas(scene);
+    areas.registerStandardFactories();
+    // The panel's middle is the sea point (1940, -2850), which "Beta" and
+    // "Alpha" both cover; the top right corner (13900, -14983) "Gamma" alone.
+    // Made out of name order: the manager's order decides.
+    for (const auto& [name, x, z] : {std::make_tuple("Beta", 1940.0f, -2850.0f),
+                                     std::make_tuple("Alpha", 2100.0f, -2850.0f),
+                                     std::make_tuple("Gamma", 13900.0f, -14983.0f)})
+    {
+        TLArea* area = areas.createArea(name, "Rectangular", "Invisible");
+        area->setPosition(Ogre::Vector3(x, 0.0f, z));
+        area->setDimensions(400.0f, 400.0f);
+        area->getSceneNode()->_update(true, false);
+    }
+    FakeMinimapView view;
+    host.minimapView = &view;
+    AreaListPlacer placer;
+    manager->setBattlePlacer(&placer);
+    struct Case
+    {
+        const char* label;
+        int deployingPlayer;
+        const char* click;
+        std::vector<std::string> chosen;
+    };
+    const Case cases[] = {
+        {"two areas under the point: the first by name", 0, "0.875, 0.15", {"Alpha"}},
+        {"one area under the point", 0, "0.99, 0.01", {"Gamma"}},
+        {"open sea", 0, "0.8, 0.15", {}},
+        {"left of the panel", 0, "0.5, 0.15", {}},
+        {"below the panel", 0, "0.875, 0.5", {}},
+        {"another player deploys", 1, "0.875, 0.15", {}},
+        {"nobody deploys", -1, "0.875, 0.15", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        placer.chosen.clear();
+        deploying.deployingPlayer = c.deployingPlayer;
+        run(std::string("tl_handle_minimap_click (") + c.click + ")");
+        EXPECT_EQ(c.chosen, placer.chosen);
+    }
+    // Without a placer nothing is chosen, and nothing fails.
+    manager->setBattlePlacer(nullptr);
+    deploying.deployingPlayer = 0;
+    run("tl_handle_minimap_click (0.875, 0.15)");
+    EXPECT_TRUE(battle.sent.empty());
+    host.minimapView = nullptr;
+    TLUnitHost::install(&unitHost);
 }

@@ -277,16 +277,22 @@ TEST_F(SampleUnitSaveTest, aWingShotToPiecesComesBackAsItWasQuietly)
     node = ObjectAttributeRef();
 }
 
+// A flying fighter may raise its gear at random in any step, so a run
+// depends on the draws it meets.  The two fighters are built from the same
+// draws and step through the same draws, whatever earlier draws left the
+// table at: they may differ only by what the save kept.
 TEST_F(SampleUnitSaveTest, theGearGoesOnTurningFromWhereItWasSaved)
 {
-    const auto stepsToDown = [](TLUnit& fighter) {
-        int steps = 0;
-        while (fighter.MovableComponents->getCurrentState("wheels") < 1.0f && steps < 10000)
+    constexpr int STEPS = 120;
+    const auto gearRun = [](TLUnit& fighter, std::uint16_t table) {
+        OgreExt::Math::SetRandomPos(table);
+        std::vector<float> states;
+        for (int step = 0; step < STEPS; ++step)
         {
             fighter.update();
-            ++steps;
+            states.push_back(fighter.MovableComponents->getCurrentState("wheels"));
         }
-        return steps;
+        return states;
     };
     const auto lowering = [this](const std::string& name) {
         const TLUnitRef fighter = build("SampleFighter", name, false);
@@ -295,20 +301,32 @@ TEST_F(SampleUnitSaveTest, theGearGoesOnTurningFromWhereItWasSaved)
         fighter->MovableComponents->setTargetState("wheels", 1.0f);
         return fighter;
     };
-    TLUnitRef saved = lowering("Geared");
-    ObjectAttributeRef node = written(*saved);
-    removeTree(*saved);
-    saved = TLUnitRef();
+    // Seeds other tests of the program leave the table at, among them one
+    // that raises a gear halfway.
+    for (const std::uint32_t seed : {1u, 5u, 42u, 2026u})
+    {
+        SCOPED_TRACE(seed);
+        OgreExt::Math::buildRandTable(seed);
+        TLUnitRef saved = lowering("Geared");
+        ObjectAttributeRef node = written(*saved);
+        removeTree(*saved);
+        saved = TLUnitRef();
 
-    const TLUnitRef loaded = build("SampleFighter", "Geared", false);
-    ASSERT_NE(0.4f, loaded->MovableComponents->getCurrentState("wheels"));
-    ASSERT_TRUE(loaded->load(node));
-    EXPECT_EQ(0.4f, loaded->MovableComponents->getCurrentState("wheels"));
-    const TLUnitRef unsaved = lowering("Unsaved");
-    const int expected = stepsToDown(*unsaved);
-    EXPECT_GT(expected, 1);
-    EXPECT_EQ(expected, stepsToDown(*loaded));
-    node = ObjectAttributeRef();
+        const TLUnitRef loaded = build("SampleFighter", "Geared", false);
+        ASSERT_NE(0.4f, loaded->MovableComponents->getCurrentState("wheels"));
+        ASSERT_TRUE(loaded->load(node));
+        EXPECT_EQ(0.4f, loaded->MovableComponents->getCurrentState("wheels"));
+        OgreExt::Math::buildRandTable(seed);
+        const TLUnitRef unsaved = lowering("Unsaved");
+        const std::uint16_t table = OgreExt::Math::GetRandomPos();
+        const std::vector<float> expected = gearRun(*unsaved, table);
+        // The gear turns on from 0.4 at once.
+        EXPECT_GT(expected.front(), 0.4f);
+        EXPECT_EQ(expected, gearRun(*loaded, table));
+        node = ObjectAttributeRef();
+        removeTree(*loaded);
+        removeTree(*unsaved);
+    }
 }
 
 // A section from another version of the game, or edited by hand: each entry
