@@ -429,14 +429,18 @@ TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapWhileDeployingChoosesTheAre
     ASSERT_NE(nullptr, placer);
     QM::CListBoxGuiElementNew* list = placer->mAreasList;
     ASSERT_NE(nullptr, list);
-    // The sample map's deployment areas, the attacker's south of the island.
-    list->removeAll();
-    for (const auto& [caption, name] : {std::make_pair("First defence", "Defend1"),
-                                        std::make_pair("First attack", "Attack1")})
-    {
-        list->addItem(utf8ToUtf16(caption));
-        placer->mAreaNames[utf8ToUtf16(caption)] = name;
-    }
+    // The sample map's deployment areas, the attacker's south of the island,
+    // both in the list so that the click, not the list's first row, decides.
+    const auto listBothAreas = [placer, list] {
+        list->removeAll();
+        for (const auto& [caption, name] : {std::make_pair("First defence", "Defend1"),
+                                            std::make_pair("First attack", "Attack1")})
+        {
+            list->addItem(utf8ToUtf16(caption));
+            placer->mAreaNames[utf8ToUtf16(caption)] = name;
+        }
+    };
+    listBothAreas();
     // From the sea south of the island towards it.
     look(*game.level->getCamera(), Ogre::Vector3(0.0f, 1200.0f, 9000.0f), Ogre::Vector3(0.0f, 0.0f, 0.0f));
     ASSERT_NE(nullptr, theTLAreaManager);
@@ -458,7 +462,9 @@ TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapWhileDeployingChoosesTheAre
 
     click(inAttack);
     EXPECT_EQ(std::vector<int>(), chosenRows()) << "nobody deploys";
+    // Opening the placer lists the player's own areas; the list is set again.
     game.level->setDeployMode(0, true, false, false);
+    listBothAreas();
     click(inAttack);
     EXPECT_EQ(std::vector<int>{1}, chosenRows());
     // Over the open sea only the battle zone, which the list does not hold,
