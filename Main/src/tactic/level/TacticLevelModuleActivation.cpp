@@ -870,6 +870,7 @@ void TacticLevelModule::deactivate()
         if (mPaused)
             mScriptFunctions->setPaused(false, false);
     }
+    releaseDirectControlAtEnd();
     dropAllSelections();
     mMyPlayerNum = 0;
     releaseReflectionTarget();
