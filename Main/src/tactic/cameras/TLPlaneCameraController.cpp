@@ -10,6 +10,7 @@
 #include "TLPlayerPlaneController.h"
 #include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
+#include "TLShipCameraController.h"
 #include "TLUnitCockpit.h"
 #include "TLUnitCockpitManager.h"
 #include "TLUnitControllerManager.h"
@@ -140,7 +141,9 @@ std::int32_t TLPlaneCameraController::getPlanePlayerSlot(const TLUnit& unit) con
 
 std::int32_t TLPlaneCameraController::getShipPlayerSlot(const TLUnit& unit) const
 {
-    return unit.getPlayerId();
+    // The ship camera keeps the ships' seats.
+    const TLShipCameraController* ships = TLShipCameraController::registered();
+    return ships != nullptr ? ships->getShipPlayerSlot(unit) : unit.getPlayerId();
 }
 
 float TLPlaneCameraController::nearClip() const

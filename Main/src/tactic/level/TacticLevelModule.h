@@ -794,6 +794,14 @@ private:
     bool isPlayerInPlaneCockpit() const override;
     // The target the local player picked for his aircraft.
     TLUnit* getAimedUnit() const override;
+    // The ship camera (TacticLevelModuleShipCamera.cpp): its two commands,
+    // its cockpits' work in each logic step after the units' update, and
+    // the local ship's cockpits built again after a battle is loaded.
+    void registerShipCameraCommands();
+    bool sendShipCameraSetUnit(int player, const std::string& name) override;
+    bool sendShipCameraReload(int player) override;
+    void updateShipCockpits();
+    void restoreShipCameraAfterLoad();
     // The battle ends here: every player's selection is emptied on this
     // machine, without commands that would never run.
     void dropAllSelections();

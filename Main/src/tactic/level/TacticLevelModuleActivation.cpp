@@ -47,6 +47,7 @@
 #include "TLGuidedTorpedoUnitController.h"
 #include "TLMissileCameraController.h"
 #include "TLPlaneCameraController.h"
+#include "TLShipCameraController.h"
 #include "TLNullUnitController.h"
 #include "TLRiverManager.h"
 #include "TLTerrainManager.h"
@@ -636,6 +637,7 @@ void TacticLevelModule::createCameraControllers()
     auto* plane = new TLPlaneCameraController(mInputReader, mCamera);
     mCCM->registerController(SharedRef<TLCameraController>(plane));
     registerPlaneCamera(plane);
+    mCCM->registerController(SharedRef<TLCameraController>(new TLShipCameraController(mInputReader, mCamera)));
     mGroupView = std::make_unique<TLCameraGroupView>();
     TLGroupView::install(mGroupView.get());
 }

@@ -69,6 +69,7 @@ void TacticLevelModule::registerCommands()
     registerDeployCommands();
     registerAimedUnitCommand();
     registerDirectControlCommands();
+    registerShipCameraCommands();
     mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }
 

@@ -419,6 +419,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         if (mUpdateAI)
         {
             mUnitManager->update(event.timeSinceLastFrame);
+            updateShipCockpits();
             if (mExplosionManager != nullptr)
                 mExplosionManager->update();
             if (mCloudManager != nullptr)

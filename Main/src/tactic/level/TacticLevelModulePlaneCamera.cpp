@@ -7,19 +7,25 @@
 #include "TLCommandLayer.h"
 #include "TLPlaneCameraController.h"
 #include "TLPlaneUnitData.h"
+#include "TLShipCameraController.h"
 #include "TLSynchroString.h"
 #include "TLUnit.h"
 #include "TLUnitCockpit.h"
 
 namespace
 {
-// The synchronisation string counts the plane camera's seats.
+// The synchronisation string counts the plane and the ship camera's seats.
 class PlaneCameraUnitView : public TLCameraUnitView
 {
 public:
     int countPlaneCameraUnits() const override
     {
         const TLPlaneCameraController* camera = TLPlaneCameraController::registered();
+        return camera != nullptr ? camera->countUnits() : 0;
+    }
+    int countShipCameraUnits() const override
+    {
+        const TLShipCameraController* camera = TLShipCameraController::registered();
         return camera != nullptr ? camera->countUnits() : 0;
     }
 };

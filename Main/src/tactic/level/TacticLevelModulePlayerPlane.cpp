@@ -5,6 +5,7 @@
 
 #include "TLCommandLayer.h"
 #include "TLPlayerPlaneController.h"
+#include "TLShipCameraController.h"
 #include "TLUnit.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitManager.h"
@@ -35,6 +36,10 @@ void TacticLevelModule::setPlayerUnit(int index, TLUnit* unit)
 {
     updatePlayerAirstrips(false);
     mPlayerUnitArr[clampTo8(index)] = unit;
+    if (unit != nullptr)
+        return;
+    if (TLShipCameraController* ships = TLShipCameraController::registered())
+        ships->setUnitOfPlayer(index, nullptr);
 }
 
 void TacticLevelModule::sendSetPlayerUnit(int player, TLUnit* unit)

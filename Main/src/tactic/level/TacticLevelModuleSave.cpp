@@ -329,6 +329,7 @@ void TacticLevelModule::loadAll(const ObjectAttributeRef& section)
     if (TLPlaneCameraController* plane = TLPlaneCameraController::registered();
         plane != nullptr && getActiveCameraControllerName() == TLPlaneCameraController::NAME)
         plane->restoreAfterLoad();
+    restoreShipCameraAfterLoad();
     // The members stay as loaded; the section is the caller's to keep.
     detachTree(AttributeRef(section));
     restoreSynchronisedSequences(section);

@@ -714,6 +714,24 @@ public:
         return false;
     }
 
+    // Ship camera: the unit `player` fights from its gun cockpits (empty:
+    // none) and his reload, to every machine through the level's commands;
+    // false when the level takes none and the caller runs it.
+    virtual bool sendShipCameraSetUnit(int player, const std::string& name)
+    {
+        (void)player;
+        (void)name;
+        return false;
+    }
+    virtual bool sendShipCameraReload(int player)
+    {
+        (void)player;
+        return false;
+    }
+    // The slot's player gives his unit back: the direct-control click
+    // without a unit, sent for that player; nothing without a level.
+    virtual void sendDirectControlRelease(int slot) { (void)slot; }
+
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }
     static TLUnitHost* get() { return msHost; }
