@@ -97,6 +97,7 @@ public:
     static int keypadDigitOf(int cockpitId);
 
     TLGunAimIndicator& getGunSight() const { return *mGunSight; }
+    const ObjectAttributeRef& getIconTable() const { return mIcons; }
 
     bool IsInterfaceCompactMode = false;
     // The one key time of every ship camera, milliseconds of the tick clock.

@@ -1,3 +1,4 @@
+#include "GuiHeadless.h"
 #include "OverviewTestSupport.h"
 #include "ResourceProvider.h"
 #include "TLCannonUnit.h"
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -474,4 +476,83 @@ TEST_F(TLShipCameraControllerTest, aLoadedBattleGetsTheRememberedCockpitBackWith
     EXPECT_EQ(20, activeId(mine));
     EXPECT_EQ(world.camera, mine.getActiveCockpit()->camera);
     EXPECT_TRUE(shipHost.cockpitCommands.empty());
+}
+
+namespace
+{
+// The ship's picture with its nine buttons and the frame round the active
+// one, as the battle screen defines them.
+std::string shipOverlays()
+{
+    std::string text = "overlay TL/ShipCockpits/Background\n{\n    container Panel(TL/ShipCockpits/Picture)\n    {\n"
+                       "        metrics_mode pixels\n        width 256\n        height 64\n";
+    for (const char* name : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "Active"})
+        text += std::string("        element Panel(TL/ShipCockpits/Button") + name
+                + ")\n        {\n            metrics_mode pixels\n            left 99\n            top 99\n"
+                  "            width 16\n            height 16\n        }\n";
+    return text + "    }\n}\n";
+}
+
+// The buttons of a ship whose template the icon table spells with a
+// capital letter: guns at keypad digits 4, 5, 3 and 9.
+class TLShipCameraButtonsTest : public TLShipCameraControllerTest
+{
+protected:
+    TLShipCameraButtonsTest()
+    {
+        GuiHeadless::parse(shipOverlays(), "ship.overlay");
+        const ObjectAttributeRef ship = getChildObject(camera->getIconTable(), "SampleShip", true);
+        for (const auto& [digit, x, y] : {std::tuple<const char*, float, float>{"4", 168, 24}, {"5", 120, 24},
+                                          {"3", 72, 6}, {"9", 72, 42}})
+        {
+            const ObjectAttributeRef place = getChildObject(ship, digit, true);
+            writeChildValue<FloatAttribute>(place, "X", x);
+            writeChildValue<FloatAttribute>(place, "Y", y);
+        }
+    }
+    static Ogre::OverlayElement* element(const std::string& name)
+    {
+        return Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    static bool shown(const std::string& name) { return element(name)->isVisible(); }
+    static std::string placeOf(const std::string& name)
+    {
+        return std::to_string(int(element(name)->getLeft())) + "," + std::to_string(int(element(name)->getTop()));
+    }
+    static std::string shownButtons()
+    {
+        std::string digits;
+        for (int digit = 1; digit <= 9; ++digit)
+            if (shown("TL/ShipCockpits/Button" + std::to_string(digit)))
+                digits += std::to_string(digit);
+        return digits;
+    }
+};
+}
+
+TEST_F(TLShipCameraButtonsTest, theRowShowsTheShipsGunsAndMarksTheActiveOne)
+{
+    TLUnit& mine = ship("mine", 0, {"Center", "Forward", "BackLeft", "BackRight"});
+    mine.TemplateName = "sampleShip";
+    camera->setUnitOfPlayer(0, &mine);
+    world.manager->activate("CCShip");
+    EXPECT_EQ("3459", shownButtons());
+    EXPECT_EQ("168,24", placeOf("TL/ShipCockpits/Button4"));
+    EXPECT_EQ("72,42", placeOf("TL/ShipCockpits/Button9"));
+    EXPECT_TRUE(shown("TL/ShipCockpits/ButtonActive"));
+    EXPECT_EQ("120,24", placeOf("TL/ShipCockpits/ButtonActive")) << "the first gun, keypad 5";
+    frameLater({SDL_SCANCODE_KP_3});
+    EXPECT_EQ("72,6", placeOf("TL/ShipCockpits/ButtonActive"));
+
+    gunOf(mine, 2).IsDead = true;
+    camera->processFrameEventEveryFrame();
+    EXPECT_EQ("459", shownButtons()) << "the dead gun's button goes";
+    world.frameHolding();
+    EXPECT_EQ("120,24", placeOf("TL/ShipCockpits/ButtonActive")) << "the row starts again from the first gun";
+
+    frameLater({SDL_SCANCODE_KP_ENTER});
+    EXPECT_TRUE(camera->IsInterfaceCompactMode);
+    EXPECT_FALSE(Ogre::OverlayManager::getSingleton().getByName("TL/ShipCockpits/Background")->isVisible());
+    world.manager->activate("CCGodView");
+    EXPECT_FALSE(Ogre::OverlayManager::getSingleton().getByName("TL/ShipCockpits/Background")->isVisible());
 }
