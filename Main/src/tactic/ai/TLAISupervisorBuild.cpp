@@ -228,6 +228,8 @@ private:
         if (TLUnit* part = createSubUnit(mUnit, device, mUnit.Name + slotName + "_sub_unit", table))
         {
             mount(*part, mUnit, port);
+            // The cockpits find the guns they stand for by it.
+            part->SlotName = slotName;
             part->IsStvol = (mUnit.isCannon() && part->isCannon()) || table == "Guns" || table == "Rifles";
             part->Lamp = table == "Lamps";
         }
