@@ -1224,7 +1224,7 @@ public:
     // The slot's player gives his unit back.  Only the machine that plays
     // the slot sends it (the host for a slot without a human): each click
     // toggles, and a second would take the selection under control again.
-    void sendDirectControlRelease(int slot);
+    void sendDirectControlRelease(int slot) override;
     // Single play, the local player's slot, and the host for the slots no
     // human plays.
     bool isSlotPlayedHere(int slot) const;
@@ -1233,6 +1233,12 @@ public:
 
 private:
     void registerDirectControlCommands();
+    void clickShip(int player, TLUnit& ship);
+    // Cockpits built from the template, none of them under water; the
+    // refusal shown to the local player.
+    bool canManShip(int player, TLUnit& ship);
+    // The overview 200 from the unit the local player gave back, following it.
+    void overlookUnitLeft(TLUnit& unit);
     void clickAircraft(int player, TLUnit* unit);
     void giveUpAircraft(int player, TLUnit& unit);
     void pointOverviewAlongShip(TLUnit& ship);

@@ -12,7 +12,11 @@
 #include "TLCommandLayer.h"
 #include "TLGodViewCameraController.h"
 #include "TLPlaneCameraController.h"
+#include "TLShip.h"
+#include "TLShipCameraController.h"
+#include "TLUIUnitBar.h"
 #include "TLUnit.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitController.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
@@ -23,6 +27,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -36,6 +41,7 @@ constexpr float LOWEST_SCOUT_TAKEOVER = 20.0f;
 constexpr float SHIP_OVERVIEW_DISTANCE = 200.0f;
 constexpr float SHIP_OVERVIEW_NEAREST = 70.0f;
 constexpr float SHIP_OVERVIEW_RADIUS = 1000.0f;
+constexpr float SURFACE_HEIGHT = 0.0f;
 
 TLUnit* findUnit(const std::string& name)
 {
@@ -50,6 +56,21 @@ TLUnit* firstSelected(int player)
         return nullptr;
     const TLUnitSelection& selection = theTLUnitManager->getSelection(player);
     return selection.empty() ? nullptr : selection.getMembers().begin()->second.get();
+}
+
+// Surfaced: at the surface's depth level and within 0.1 of its height.
+bool isUnderWater(const TLUnit& unit)
+{
+    const auto* ship = dynamic_cast<const TLShip*>(&unit);
+    if (ship == nullptr || !ship->isSubmarine())
+        return false;
+    return ship->SubmarineStatus != TLShip::SS_SURFACE || std::abs(unit.getPosition().y - SURFACE_HEIGHT) >= 0.1f;
+}
+
+// A ship sails; a unit of the ships' kind standing ashore is no ship here.
+bool isSailingShip(const TLUnit& unit)
+{
+    return unit.isShip() && !unit.isGround();
 }
 
 bool isHeldByAirstrip(const TLUnit& unit)
@@ -144,8 +165,78 @@ void TacticLevelModule::onUnitDirectControlClickFromNet(int player, TLUnit* unit
                 showText("IDS_CANNOT_DIRECT_CONTROL_ALREADY_SEIZED", -1);
             return;
         }
+        if (isSailingShip(*target))
+        {
+            clickShip(player, *target);
+            return;
+        }
     }
     clickAircraft(player, unit);
+}
+
+void TacticLevelModule::clickShip(int player, TLUnit& ship)
+{
+    if (TLUnit* controlled = getPlayerUnit(player))
+    {
+        // An aircraft goes back to its own pilot, whatever was clicked.
+        if (!isSailingShip(*controlled))
+        {
+            giveUpAircraft(player, *controlled);
+            return;
+        }
+        if (player == mMyPlayerNum)
+            overlookUnitLeft(*controlled);
+        setPlayerUnit(player, nullptr);
+        return;
+    }
+    TLShipCameraController* camera = TLShipCameraController::registered();
+    if (camera == nullptr || !canManShip(player, ship))
+        return;
+    setPlayerUnit(player, &ship);
+    notifyRegisteredObjects(player);
+    unselectFromCooperativeSelections(player, ship);
+    for (TLUIUnitBar* bar : mUnitBar)
+        bar->update(true);
+    camera->setUnitOfPlayer(player, &ship);
+    ship.unselect(player);
+    if (player == mMyPlayerNum && mCCM != nullptr)
+        mCCM->activate(TLShipCameraController::NAME);
+}
+
+bool TacticLevelModule::canManShip(int player, TLUnit& ship)
+{
+    const bool local = player == mMyPlayerNum;
+    TLUnitCockpitManager* cockpits = ship.getCockpitManager(true);
+    cockpits->refreshSubstitutedUnits();
+    if (!cockpits->areCockpitsBuilt())
+        cockpits->createCockpits(getChildObject(ship.TemplateNode, "Cockpits", false));
+    if (cockpits->getCockpitCount() == 0)
+    {
+        if (local)
+            showText("IDS_NO_AAGUNS_ON_SHIP", -1);
+        return false;
+    }
+    if (isUnderWater(ship))
+    {
+        if (local)
+            showText("IDS_SUBMARINE_UNDER_WATER", -1);
+        return false;
+    }
+    return true;
+}
+
+void TacticLevelModule::overlookUnitLeft(TLUnit& unit)
+{
+    keepCursorAfterMessageBox();
+    if (mCCM != nullptr)
+        mCCM->activate(OVERVIEW);
+    TLGodViewCameraController* overview = getOverviewCamera();
+    if (overview == nullptr)
+        return;
+    // The overview stands off as far as it follows the unit.
+    overview->NewCameraDistanceToUnit = SHIP_OVERVIEW_DISTANCE;
+    overview->setPosition(unit.getPosition() + Ogre::Vector3(0.0f, SHIP_OVERVIEW_DISTANCE, 0.0f));
+    followWithOverview(*overview, unit);
 }
 
 void TacticLevelModule::clickAircraft(int player, TLUnit* unit)
