@@ -1217,7 +1217,7 @@ public:
     // Kind 17: the click toggles control of the unit, or with none of the
     // first unit of the player's selection.  Nothing while the player
     // deploys, nor in the objects editor's preview.
-    void sendUnitDirectControlClick(int player, TLUnit* unit);
+    void sendUnitDirectControlClick(int player, TLUnit* unit) override;
     void onUnitDirectControlClickFromNet(int player, TLUnit* unit);
     // Kind 16: the player takes the named aircraft, when its flight allows.
     void setUnitDirectControlFromNet(int player, const std::string& name);

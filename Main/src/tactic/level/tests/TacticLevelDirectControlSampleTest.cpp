@@ -4,6 +4,8 @@
 
 #include "TLSampleFightSupport.h"
 
+#include "ScriptContext.h"
+#include "ScriptManager.h"
 #include "TLArea.h"
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
@@ -56,6 +58,10 @@ protected:
         level->getUnitManager()->unselectAll(me);
         level->getUnitManager()->selectUnitByName(me, name);
         level->sendUnitDirectControlClick(me, nullptr);
+    }
+    void script(const std::string& code) const
+    {
+        EXPECT_EQ(0, ScriptManager::getSingleton().getCurrentContext()->doString(code)) << code;
     }
     float eyeDistanceTo(const TLUnit& target) const
     {
@@ -173,4 +179,39 @@ TEST_F(TacticLevelDirectControlSample, aFighterFlownOutOfTheBattleZoneIsGivenBac
     level->onFrameStarted(Ogre::FrameEvent{TacticLevelModule::LOGIC_STEP_SECONDS,
                                            TacticLevelModule::LOGIC_STEP_SECONDS});
     EXPECT_EQ(fighter, level->getPlayerUnit(me));
+}
+
+TEST_F(TacticLevelDirectControlSample, missionScriptsTogglePutThePlayerIntoAFightersCockpitAndGiveItBack)
+{
+    TLUnit* fighter = unit("Fighter1");
+    ASSERT_NE(nullptr, fighter);
+    const std::string player = std::to_string(me);
+    script("tl_select_unit(" + player + ", 'Fighter1') tl_toggle_direct_control()");
+    EXPECT_EQ(fighter, level->getPlayerUnit(me));
+    EXPECT_EQ(TLPlaneCameraController::NAME, activeCamera());
+    script("tl_toggle_direct_control()");
+    EXPECT_EQ(nullptr, level->getPlayerUnit(me));
+    EXPECT_EQ("CCGodView", activeCamera());
+
+    TLUnitCockpitManager& cockpits = *fighter->getCockpitManager(true);
+    if (cockpits.getCockpitCount() == 0)
+    {
+        ASSERT_TRUE(cockpits.createCockpits(getChildObject(fighter->TemplateNode, "Cockpits", false)));
+    }
+    const std::int32_t pilot = cockpits.findCockpit(8);
+    ASSERT_GE(pilot, 0);
+    script("tl_player_to_plane('Fighter1', 8)");
+    EXPECT_EQ(fighter, level->getPlayerUnit(me));
+    EXPECT_EQ(pilot, cockpits.getCurrentIndex());
+    // Again from the plane's view: the plane is given back first, then
+    // taken; an id it has no cockpit of leaves it where the take put it.
+    script("tl_player_to_plane('Fighter1', -1)");
+    EXPECT_EQ(fighter, level->getPlayerUnit(me));
+    const std::int32_t taken = cockpits.getCurrentIndex();
+    script("tl_player_to_plane('Fighter1', 99)");
+    EXPECT_EQ(fighter, level->getPlayerUnit(me));
+    EXPECT_EQ(taken, cockpits.getCurrentIndex());
+
+    script("tl_toggle_direct_control() tl_player_to_plane('Cruiser1', 8) tl_player_to_plane('Nobody', 8)");
+    EXPECT_EQ(nullptr, level->getPlayerUnit(me)) << "only a plane is taken";
 }
