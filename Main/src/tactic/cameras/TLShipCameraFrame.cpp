@@ -122,6 +122,11 @@ void TLShipCameraController::processFrameEvent(const Ogre::FrameEvent& event)
         dy = -static_cast<float>(input->getMouseRelativeY()) * k;
     }
     mGunSight->SightMode = hasDebugControls() ? TLAimIndicator::FULL : TLAimIndicator::INFORMATION_ONLY;
+    // A lost gun's cockpit takes its node along, and in a network battle the
+    // ship without guns stays seated until its release comes back: the
+    // sight aims from the active cockpit, or from the ship.
+    const TLUnitCockpit* active = unit->getActiveCockpit();
+    mGunSight->AimingNode = active != nullptr ? active->getCameraNode() : unit->getSceneNode();
     mGunSight->update();
     if (TLUnitCockpit* cockpit = unit->getActiveCockpit())
         workCockpit(*unit, *cockpit, dx, dy);

@@ -47,6 +47,8 @@ public:
     std::int32_t getCurrentIndex() const { return current; }
     std::int32_t findCockpit(std::int32_t id) const;
     std::int32_t getCockpitCount() const { return static_cast<std::int32_t>(cockpits.size()); }
+    // Built once from the template; the cockpits of dead guns go later.
+    bool areCockpitsBuilt() const { return hasCockpits; }
     TLUnitCockpit* getCockpitAt(std::int32_t index) const;
     // The camera's stepping through a ship's guns, from the active one,
     // round the list; the index, or -1 without cockpits.

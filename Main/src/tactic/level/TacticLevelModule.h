@@ -220,9 +220,8 @@ public:
     void loadActionScripts(const ObjectAttributeRef& object) override;
     // A plane of the player standing "JustStay" takes off (mode "default"):
     // the named one, or with an empty name one drawn with the synchronised
-    // table from the local player's waiting planes (the player is the local
-    // one) or from the local side's enemies' (another player).  False when
-    // none was found or it is not the player's.
+    // table from the player's waiting planes (one draw, whatever waits).
+    // False when none was found or it is not the player's.
     bool upPlane(int player, const std::string& name) override;
     // The screen's parts that interface scripts switch
     // (TacticLevelModuleScriptHost.cpp).
@@ -1239,6 +1238,51 @@ public:
 
 private:
     std::map<int, TLPlayerAIData> mPlayerData;
+
+    // Direct control (TacticLevelModuleDirectControl.cpp): a player takes a
+    // unit of his side under his own hands and gives it back.  Who controls
+    // which unit is battle state: it changes only through kinds 15, 16 and
+    // 17, which every machine runs in the same step.
+public:
+    // Kind 17: the click toggles control of the unit, or with none of the
+    // first unit of the player's selection.  Nothing while the player
+    // deploys, nor in the objects editor's preview.
+    void sendUnitDirectControlClick(int player, TLUnit* unit) override;
+    void onUnitDirectControlClickFromNet(int player, TLUnit* unit);
+    // Kind 16: the player takes the named aircraft, when its flight allows.
+    void setUnitDirectControlFromNet(int player, const std::string& name);
+    // The slot's player gives his unit back.  Only the machine that plays
+    // the slot sends it (the host for a slot without a human): each click
+    // toggles, and a second would take the selection under control again.
+    void sendDirectControlRelease(int slot) override;
+    // Single play, the local player's slot, and the host for the slots no
+    // human plays.
+    bool isSlotPlayedHere(int slot) const;
+    // The unit the local player last tried to take.
+    const std::string& getPreviousPlayerUnitName() const { return mPreviousPlayerUnitName; }
+
+private:
+    void registerDirectControlCommands();
+    void clickShip(int player, TLUnit& ship);
+    // Cockpits built from the template, none of them under water; the
+    // refusal shown to the local player.
+    bool canManShip(int player, TLUnit& ship);
+    // The overview 200 from the unit the local player gave back, following it.
+    void overlookUnitLeft(TLUnit& unit);
+    void clickAircraft(int player, TLUnit* unit);
+    void giveUpAircraft(int player, TLUnit& unit);
+    void pointOverviewAlongShip(TLUnit& ship);
+    void followWithOverview(TLGodViewCameraController& overview, TLUnit& unit);
+    void unselectFromCooperativeSelections(int player, const TLUnit& unit);
+    // A unit the player controls loses its view: the overview takes over
+    // where the camera stood.
+    void returnToOverviewWhereCameraStands();
+    // The logic step: the local player's unit outside the battle zone is
+    // given back (once per unit, whatever the command's delay).
+    void releaseUnitOutsideBattleZone();
+    // The battle ends in an aircraft's view: every player lets go.
+    void releaseDirectControlAtEnd();
+    const TLUnit* mBattleZoneReleasedUnit = nullptr;
 
     // Synchronisation checks and the network log
     // (TacticLevelModuleSynchro.cpp).  They only read the battle.

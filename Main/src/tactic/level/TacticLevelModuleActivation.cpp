@@ -874,6 +874,7 @@ void TacticLevelModule::deactivate()
         if (mPaused)
             mScriptFunctions->setPaused(false, false);
     }
+    releaseDirectControlAtEnd();
     dropAllSelections();
     mMyPlayerNum = 0;
     releaseReflectionTarget();

@@ -68,6 +68,7 @@ void TacticLevelModule::registerCommands()
     registerPlayerPlaneCommands();
     registerDeployCommands();
     registerAimedUnitCommand();
+    registerDirectControlCommands();
     registerShipCameraCommands();
     mInterfaceCommands = std::make_unique<TLInterfaceCommands>(*mCommands);
 }

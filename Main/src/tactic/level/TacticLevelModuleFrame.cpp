@@ -444,6 +444,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
     if (mCCM != nullptr)
         mCCM->setLookFlags(isKeyDown(OgreExt::KC_GRAVE));
     updateMovementMenu(keys);
+    releaseUnitOutsideBattleZone();
 }
 
 // Worked out once when Alt goes down over units of the local side, so that

@@ -4,6 +4,7 @@
 #include "TacticLevelModule.h"
 
 #include "TLCommandLayer.h"
+#include "TLPlaneCameraController.h"
 #include "TLPlayerPlaneController.h"
 #include "TLShipCameraController.h"
 #include "TLUnit.h"
@@ -40,6 +41,8 @@ void TacticLevelModule::setPlayerUnit(int index, TLUnit* unit)
         return;
     if (TLShipCameraController* ships = TLShipCameraController::registered())
         ships->setUnitOfPlayer(index, nullptr);
+    if (TLPlaneCameraController* plane = TLPlaneCameraController::registered())
+        plane->setUnit(index, nullptr);
 }
 
 void TacticLevelModule::sendSetPlayerUnit(int player, TLUnit* unit)

@@ -43,11 +43,18 @@ void TacticLevelModule::releasePlayerUnit(TLUnit* unit)
 {
     if (!unit)
         return;
-    // The camera's hand-over to the free view joins with the camera
-    // controllers; the slot itself must not outlive the unit.
-    for (TLUnit*& slot : mPlayerUnitArr)
-        if (slot == unit)
-            slot = nullptr;
+    // No slot may outlive the unit; the local player's view goes back to
+    // the overview where it stood.
+    for (int slot = 0; slot <= PLAYER_SLOTS; ++slot)
+    {
+        if (mPlayerUnitArr[static_cast<std::size_t>(slot)] != unit)
+            continue;
+        if (slot == mMyPlayerNum)
+            returnToOverviewWhereCameraStands();
+        setPlayerUnit(slot, nullptr);
+    }
+    if (mBattleZoneReleasedUnit == unit)
+        mBattleZoneReleasedUnit = nullptr;
     for (auto& [player, data] : mPlayerData)
         releaseAIUnit(data.aiRoots, unit);
 }

@@ -24,11 +24,12 @@ bool TacticLevelModule::upPlane(int player, const std::string& name)
     TLUnit* plane = nullptr;
     if (name.empty())
     {
+        // The player's own aircraft on every machine: a list seen from the
+        // local player (his enemies' for another player) differs between
+        // the machines, which would send up different aircraft.
         TLUnitManager::UnitVector waiting;
-        if (player == mMyPlayerNum)
-            units->getPlanesByType(&waiting, std::string(), false, mMyPlayerNum);
-        else if (player >= 0)
-            units->getAllEnemyAirUnits(&waiting, std::string());
+        if (player >= 0)
+            units->getPlanesByType(&waiting, std::string(), false, player);
         waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
                                      [](const TLUnit* unit) { return !standsWaiting(*unit); }),
                       waiting.end());

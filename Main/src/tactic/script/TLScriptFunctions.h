@@ -402,6 +402,9 @@ public:
     // unit's airstrip for the player (-1: the airstrip's own).  Nothing when
     // the two lists differ in length or the unit has no airstrip.
     void addAirplaneToAirstrip(const std::string& strip, const std::string& names, const std::string& counts);
+    // The local player takes the plane under his hands (giving back the one
+    // he flies), seated in the cockpit of the id when it is 0 or more.
+    void playerToPlane(const std::string& name, int cockpitId);
     void addAirplaneToAirstripPlayer(const std::string& strip, const std::string& names, const std::string& counts,
                                      int player);
     // What aircraft of each type get when they are made from now on; both
@@ -521,6 +524,8 @@ public:
     void linkCameraToUnit(const std::string& name);
     void linkCameraToRandomUnit();
     void toggleCameraTracking();
+    // The local player's direct-control click on his first selected unit.
+    void toggleDirectControl();
     // The overview camera's path.  A frame count of 0 counts as 1, a
     // negative one is refused; the answer is the number of points.
     bool hasCameraPath();

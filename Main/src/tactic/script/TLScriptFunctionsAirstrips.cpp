@@ -10,9 +10,11 @@
 #include "OverlayAccess.h"
 #include "TLAISupervisor.h"
 #include "TLAirstripUnit.h"
+#include "TLCameraControllerManager.h"
 #include "TLPlayerAIData.h"
 #include "TLScriptAirstrips.h"
 #include "TLScriptHost.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TextConvert.h"
@@ -164,9 +166,30 @@ bool TLScriptFunctions::bindAirstripFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::addPlaneAirstripDialogOk);
     else if (name == "tl_add_unit_ok")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::addUnitOk);
+    else if (name == "tl_player_to_plane")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::playerToPlane);
     else
         return false;
     return true;
+}
+
+void TLScriptFunctions::playerToPlane(const std::string& name, int cockpitId)
+{
+    TLUnitHost* level = TLUnitHost::get();
+    TLUnit* plane = theTLUnitManager != nullptr ? theTLUnitManager->getUnit(name, false).get() : nullptr;
+    if (level == nullptr || plane == nullptr || (plane->Flags & TLUnit::UF_IS_PLANE) == 0
+        || theTLCameraControllerManager == nullptr || theTLCameraControllerManager->getActiveController() == nullptr)
+        return;
+    const int me = level->getMyPlayerNum();
+    if (TLCameraControllerManager::activeControllerName() == "CCPlane")
+        level->sendUnitDirectControlClick(me, nullptr);
+    level->sendUnitDirectControlClick(me, plane);
+    // An id the plane has no cockpit of leaves its current cockpit.
+    if (cockpitId >= 0)
+    {
+        TLUnitCockpitManager* cockpits = plane->getCockpitManager(true);
+        cockpits->setCurrentCockpit(cockpits->findCockpit(cockpitId));
+    }
 }
 
 void TLScriptFunctions::addAirplaneToAirstrip(const std::string& strip, const std::string& names,

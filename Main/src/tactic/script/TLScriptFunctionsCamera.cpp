@@ -181,6 +181,8 @@ bool TLScriptFunctions::bindCameraFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setTurntableCamera);
     else if (name == "tl_get_active_cockpit")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getActiveCockpit);
+    else if (name == "tl_toggle_direct_control")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::toggleDirectControl);
     else
         return bindCameraPathFunction(entry);
     return true;
@@ -332,6 +334,12 @@ void TLScriptFunctions::toggleCameraTracking()
     const auto& selected = theTLUnitManager->getSelection(level->getMyPlayerNum()).getMembers();
     if (!selected.empty())
         requestFollow(*camera, selected.begin()->second.get());
+}
+
+void TLScriptFunctions::toggleDirectControl()
+{
+    if (TLUnitHost* level = TLUnitHost::get())
+        level->sendUnitDirectControlClick(level->getMyPlayerNum(), nullptr);
 }
 
 bool TLScriptFunctions::hasCameraPath()

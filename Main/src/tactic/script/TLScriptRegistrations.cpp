@@ -206,7 +206,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"instant_shutdown", "instant_shutdown ()", F::BattleFlow, "-"},
         {"generate_building_info", "generate_building_info ()", F::Debug, "-"},
         {"tl_set_armor_piercing_multiplier", "tl_set_armor_piercing_multiplier ([float] coef)", F::UnitBehaviour, "n"},
-        {"tl_toggle_direct_control", "tl_toggle_direct_control ()", F::Camera},
+        {"tl_toggle_direct_control", "tl_toggle_direct_control ()", F::Camera, "-"},
         {"tl_light_group_icons", "tl_light_group_icons ([bool] isLightingEnabled)", F::Interface, "b"},
         {"tl_camera_cpp_have", "[bool] tl_camera_cpp_have ()", F::Camera, "-"},
         {"tl_camera_cpp_add", "[int] tl_camera_cpp_add ({[x=, y=, z=]} pos, {[x=, y=, z=]} dir, [int] countCadrs)", F::Camera, "t t n"},

@@ -731,6 +731,13 @@ public:
     // The slot's player gives his unit back: the direct-control click
     // without a unit, sent for that player; nothing without a level.
     virtual void sendDirectControlRelease(int slot) { (void)slot; }
+    // The player's direct-control click on the unit (none: the first of his
+    // selection), to every machine; nothing without a level.
+    virtual void sendUnitDirectControlClick(int player, TLUnit* unit)
+    {
+        (void)player;
+        (void)unit;
+    }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

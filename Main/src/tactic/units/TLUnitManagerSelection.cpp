@@ -79,9 +79,14 @@ void TLUnitManager::selectUnitFromNet(std::int32_t player, const std::string& na
     if (host != nullptr && host->isOnlyDirectAction())
         return;
     const TLUnitRef unit = getUnit(name);
-    if (unit && unit->isSelectable() && !unit->isSelected(player) && unit->isVisibleForPlayer(player))
+    // A player past the slots shares player 0's selection but not the
+    // unit's own marks: the selection itself says whether the unit is in
+    // it, or its flight would select it again without end.
+    TLUnitSelection& selection = getSelection(player);
+    if (unit && unit->isSelectable() && !unit->isSelected(player) && !selection.find(name)
+        && unit->isVisibleForPlayer(player))
     {
-        getSelection(player).add(unit);
+        selection.add(unit);
         if ((unit->Flags & TLUnit::UF_IS_PLANE) != 0)
             selectFlightOf(player, *unit);
     }

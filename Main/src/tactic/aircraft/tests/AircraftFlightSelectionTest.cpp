@@ -99,3 +99,16 @@ TEST_F(AircraftFlightSelectionTest, inANetworkGameTheRestOfTheFlightFollowsByCom
     EXPECT_EQ((std::set<std::string>{"L", "W1", "W2"}), selected(0));
     EXPECT_TRUE(weapons.sent.empty());
 }
+
+TEST_F(AircraftFlightSelectionTest, aPlayerPastTheSlotsSelectsAFlightOnceInTheSelectionItShares)
+{
+    // Player 9 shares player 0's selection but marks units as the last slot:
+    // the flight must be taken once, not again for every member.
+    for (auto& [name, plane] : byName)
+        plane->setVisibleForPlayer(9, true);
+    manager->selectUnitFromNet(9, registered("W2"));
+    std::set<std::string> names;
+    for (const auto& [key, unit] : manager->getSelection(9).getMembers())
+        names.insert(key);
+    EXPECT_EQ((std::set<std::string>{registered("L"), registered("W1"), registered("W2")}), names);
+}

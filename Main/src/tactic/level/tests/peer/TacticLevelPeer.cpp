@@ -8,10 +8,10 @@
 // equal line for line.
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
-//                     [orders | battle | weather | trees | houses | pilots]
+//                     [orders | battle | weather | trees | houses | pilots | gunner]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden | houses | houses-off | pilots]
+//                      trees-hidden | houses | houses-off | pilots | gunner]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -44,10 +44,14 @@
 // both machines play the cooperative sample battle while each machine's
 // player flies a fighter of his side by player-plane commands (PeerPilots.h);
 // the output ends with the battle's digest and each fighter's pilot and
-// controls.  Exit code 0 when the battle ran its
+// controls.  With "gunner" the guest's player mans the cruiser's
+// anti-aircraft guns in the cooperative sample battle, and its guns are lost
+// on both machines alike (PeerGunner.h); each cycle's line is followed by
+// the seats and the cruiser's guns.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
+#include "PeerGunner.h"
 #include "PeerPilots.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
@@ -140,8 +144,9 @@ struct PeerOptions
     bool houses = false;
     bool hideHouses = false;
     bool pilots = false;
+    bool gunner = false;
 
-    const char* mission() const { return battle || pilots ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
+    const char* mission() const { return battle || pilots || gunner ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
 
 class PeerTexts : public TextSource
@@ -173,7 +178,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots]");
+                    "houses | houses-off | pilots | gunner]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -199,6 +204,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     }
     else if (argc > 7 && std::string(argv[7]) == "pilots")
         options.pilots = true;
+    else if (argc > 7 && std::string(argv[7]) == "gunner")
+        options.gunner = true;
     else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
     {
         options.houses = true;
@@ -235,7 +242,7 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
         description.setWeatherIndex(NETWORK_WEATHER);
     }
     server->setGameDescription(description);
-    if (options.battle || options.pilots)
+    if (options.battle || options.pilots || options.gunner)
         server->setStartSeed(battleSeed());
     {
         std::ofstream port(options.portFile + ".tmp");
@@ -598,7 +605,8 @@ int cacheFileCount(const StagedGame& game, const std::string& extension)
     return count;
 }
 
-bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilots* pilots)
+bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilots* pilots,
+                peer_gunner::Gunner* gunner)
 {
     NetClient& client = *theNetClient;
     std::ofstream output(options.output);
@@ -643,6 +651,11 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
             return false;
         if (pilots != nullptr)
             pilots->play(cycle);
+        if (gunner != nullptr)
+        {
+            gunner->write(output, cycle);
+            gunner->play(cycle);
+        }
         if (fragsLook)
             fragsLook->look(executed, cycle);
         if (cycle == options.extraDrawAfter)
@@ -728,8 +741,11 @@ bool runPeer(const PeerOptions& options)
     std::unique_ptr<peer_pilots::Pilots> pilots;
     if (options.pilots)
         pilots = std::make_unique<peer_pilots::Pilots>(*game.level, *client);
+    std::unique_ptr<peer_gunner::Gunner> gunner;
+    if (options.gunner)
+        gunner = std::make_unique<peer_gunner::Gunner>(*game.level, game.window(), !options.host);
     const bool played = pilots && !pilots->takeOver() ? fail("the fighters could not be handed to their players")
-                                                      : playBattle(game, options, pilots.get());
+                                                      : playBattle(game, options, pilots.get(), gunner.get());
     if (options.host)
         lingerForTheGuest();
     game.deactivate();

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -45,6 +45,13 @@
 #        machines ran the same player-plane commands in the same order,
 #        each of them from both players, and both outputs end with the same
 #        digest and the fighters still flown by the players.
+# gunner: the cooperative battle for 300 cycles, in which the guest's
+#        player takes the cruiser under his hands in cycle 20, fires its
+#        anti-aircraft guns with Space held from cycle 40 to 90, loses the
+#        gun he sits at in cycle 120 and every gun left in cycle 200: as
+#        same (the outputs hold the seats, the active gun and the guns'
+#        state of every cycle), both machines ran the same commands, the
+#        guest fired, moved to the next gun, and sent exactly one release.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -83,6 +90,9 @@ elif [ "$mode" = pilots ]; then
     limit=$((cycles * 2 / 5 + 300))
     extra=(pilots)
     host_extra=(pilots)
+elif [ "$mode" = gunner ]; then
+    extra=(gunner)
+    host_extra=(gunner)
 elif [ "$mode" = frags ]; then
     # The first units die some way into the battle.
     cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
@@ -223,6 +233,28 @@ if [ "$mode" = pilots ]; then
     done
     grep -q '^digest:$' "$work/host.txt" || fail "the host wrote no digest"
     echo "both players flew their fighters in step for $cycles cycles"
+    exit 0
+fi
+
+if [ "$mode" = gunner ]; then
+    expect_in_step
+    [ "$(commands_run "$work/host.log")" = "$(commands_run "$work/join.log")" ] ||
+        fail "the machines ran other commands: $(diff <(commands_run "$work/host.log") <(commands_run "$work/join.log") | head -n 5)"
+    # The take and the release: the release names the ship it gives back.
+    [ "$(commands_run "$work/host.log" | grep -c -x 'net: onUnitDirectControlClick: Cruiser1')" = 2 ] ||
+        fail "not one take and one release: $(commands_run "$work/host.log" | grep 'DirectControl')"
+    commands_run "$work/host.log" | grep -q '^net: nmdtFireFromCockpit' || fail "the guest never fired"
+    gunner_line() {
+        grep "^$1 gunner:" "$work/host.txt"
+    }
+    gunner_line 30 | grep -q ' - - Cruiser1 - .* held Cruiser1 active 0 ' ||
+        fail "the guest does not man the cruiser's first gun: $(gunner_line 30)"
+    before=$(gunner_line 120 | grep -o ' guns .*' | wc -w)
+    after=$(gunner_line 130 | grep -o ' guns .*' | wc -w)
+    [ "$after" -eq $((before - 1)) ] || fail "the lost gun's place stayed: $(gunner_line 120) / $(gunner_line 130)"
+    gunner_line 130 | grep -q ' held Cruiser1 active 0 ' || fail "the guest did not move on: $(gunner_line 130)"
+    gunner_line 250 | grep -q ' held - ' || fail "the cruiser was not given back: $(gunner_line 250)"
+    echo "the guest manned the cruiser's guns in step for $cycles cycles and gave it back once"
     exit 0
 fi
 
