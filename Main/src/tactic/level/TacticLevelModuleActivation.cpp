@@ -927,7 +927,13 @@ void TacticLevelModule::leaveDeployModes()
     for (int player = 0; player < PLAYER_SLOTS; ++player)
     {
         if (mIsDeployMode[player] != 0)
-            setDeployMode(player, false, false, false);
+        {
+            // The battle's AI nodes went with its player data: closing the
+            // placer may hide its screens but release nothing.
+            setDeployMode(player, false, false, true);
+            if (player == mMyPlayerNum && mBattlePlacer)
+                mBattlePlacer->hidePlacerScreens();
+        }
         if (mDeployOnReturn[player] != 0)
         {
             setDeployMode(player, true, false, true);

@@ -314,6 +314,9 @@ public:
     // hides them, gives the minimap back as it was and, in single play,
     // turns the other side to face his.  initial refills the areas list.
     void showPlacer(bool visible, bool initial);
+    // Only the screens go when the battle ends: its AI nodes and units are
+    // gone by then, so nothing of the battle is turned or released.
+    void hidePlacerScreens();
     using ModalOverlay::show;
     void show(bool initial);
     // Both panels slide in or out together.
@@ -435,6 +438,7 @@ private:
     std::vector<TLArea*> shownAreas() const;
     void openPlacer(const std::vector<TLArea*>& areas, bool initial);
     void closePlacer(const std::vector<TLArea*>& areas);
+    void hideScreens(const std::vector<TLArea*>& areas);
     void turnRivalsToFace();
 
     static BattlePlacer* msSingleton;

@@ -92,13 +92,27 @@ void BattlePlacer::openPlacer(const std::vector<TLArea*>& areas, bool initial)
     mHost.setPlacerShown(true);
 }
 
-void BattlePlacer::closePlacer(const std::vector<TLArea*>& areas)
+void BattlePlacer::hideScreens(const std::vector<TLArea*>& areas)
 {
     hideOverlayByName(OVERLAY);
     hideOverlayByName(UNITS_OVERLAY);
     mHost.showMinimap(mIsMinimapVisible);
     for (TLArea* area : areas)
         showArea(*area, false);
+}
+
+void BattlePlacer::hidePlacerScreens()
+{
+    if (!mIsVisible)
+        return;
+    hideScreens(shownAreas());
+    mIsVisible = false;
+    mHost.setPlacerShown(false);
+}
+
+void BattlePlacer::closePlacer(const std::vector<TLArea*>& areas)
+{
+    hideScreens(areas);
     // Each machine of a network game keeps the orientations its players
     // chose; only single play turns the computer's side.
     if (!mHost.getUnitHost().hasNetClient())

@@ -287,6 +287,26 @@ TEST_F(TacticLevelPlacerOpeningTest, closingReleasesTheNodesWhoseUnitsAreAllCrea
     EXPECT_TRUE(waiting->isHeld());
 }
 
+// The battle's AI nodes go with its player data before the deploy modes
+// are left: the placer's screens close, its nodes are never touched again.
+TEST_F(TacticLevelPlacerOpeningTest, aBattleEndedWhileThePlayerDeploysHidesThePlacerAndReleasesNothing)
+{
+    AINode* waiting = newNode(0);
+    waiting->setHold(true);
+    TLAISupervisor::registerUnitsInPlacer = true;
+    TLAISupervisor::loadUnitInfo(startingRecord("Made", CRUISER_PATH), 0, waiting);
+    TLAISupervisor::registerUnitsInPlacer = false;
+    for (auto& entry : placer->mDelayedUnitsByPlayer[0])
+        entry.second->mIsCreated = true;
+    game.level->setDeployMode(0, true, false, false);
+    ASSERT_TRUE(placer->isShown());
+    game.deactivate();
+    EXPECT_FALSE(game.level->isDeployMode(0));
+    EXPECT_FALSE(placer->isShown());
+    for (const char* overlay : OVERLAYS)
+        EXPECT_FALSE(overlayShown(overlay)) << overlay;
+}
+
 TEST_F(TacticLevelPlacerOpeningTest, aLaterDeploymentKeepsTheListAndTheLastPlayerOutClearsThePlacement)
 {
     game.level->setDeployMode(0, true, false, false);
