@@ -433,6 +433,7 @@ TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapWhileDeployingChoosesTheAre
     // both in the list so that the click, not the list's first row, decides.
     const auto listBothAreas = [placer, list] {
         list->removeAll();
+        placer->mAreaNames.clear();
         for (const auto& [caption, name] : {std::make_pair("First defence", "Defend1"),
                                             std::make_pair("First attack", "Attack1")})
         {
@@ -462,8 +463,11 @@ TEST_F(TacticLevelMinimapTest, aLeftClickOnTheMinimapWhileDeployingChoosesTheAre
 
     click(inAttack);
     EXPECT_EQ(std::vector<int>(), chosenRows()) << "nobody deploys";
-    // Opening the placer lists the player's own areas; the list is set again.
+    // Opening the placer lists the player's own areas; the list is set again
+    // once a frame has laid the opened screens out, as a player's click
+    // always comes after one.
     game.level->setDeployMode(0, true, false, false);
+    ASSERT_TRUE(game.frame());
     listBothAreas();
     click(inAttack);
     EXPECT_EQ(std::vector<int>{1}, chosenRows());

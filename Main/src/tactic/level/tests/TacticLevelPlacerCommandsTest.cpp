@@ -64,9 +64,11 @@ protected:
     }
     // Units the placer makes are its own only while their player deploys:
     // what a test loads before stands in the battle by itself.
-    void startDeploying()
+    // A later deployment (reinforcements) opens the placer without its
+    // first-deployment leave to ignore the zone.
+    void startDeploying(bool later = false)
     {
-        game.level->setDeployMode(0, true, false, false);
+        game.level->setDeployMode(0, true, later, false);
         ASSERT_TRUE(game.level->isDeployMode(0));
     }
     void TearDown() override
@@ -108,8 +110,8 @@ protected:
         stock("StockedCruiser", CRUISER_PATH, 0, 2);
         stock("StockedFighter", FIGHTER_PATH, 0, 3);
         ASSERT_NE(nullptr, foreignShipIn(NEAR_ZONE));
-        placer->mIsInitialDeploy = false;
-        startDeploying();
+        startDeploying(true);
+        ASSERT_FALSE(placer->mIsInitialDeploy);
         selectRows({CRUISER_PATH, FIGHTER_PATH});
     }
     StringW lineText(int lineId) const
