@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace
 {
@@ -176,7 +177,14 @@ TEST(SampleUnitData, TextsOfStatusesNamesAndMessages)
         EXPECT_NE(utf16ToUtf8(messages.get(key)).find("%name%"), std::string::npos) << key;
     EXPECT_TRUE(StringTable("res://GUI.st", false).has("BP_YEAR"));
     const TextTable texts("res://StrategLevel.tt", false);
-    EXPECT_EQ(utf16ToUtf8(texts.getString("SampleCruiser")), "Sample cruiser");
+    // The titles of the sample battles' models, which the battle placer's
+    // list shows whether or not a campaign runs.
+    const std::pair<const char*, const char*> titles[] = {{"SampleCruiser", "Sample cruiser"},
+                                                          {"SampleCarrier", "Sample carrier"},
+                                                          {"SampleDestroyer", "Sample destroyer"},
+                                                          {"SampleFighter", "Sample fighter"}};
+    for (const auto& [model, title] : titles)
+        EXPECT_EQ(utf16ToUtf8(texts.getString(model)), title) << model;
 }
 
 TEST(SampleUnitData, CrewsTrainingModificationsAndCarrier)

@@ -31,7 +31,9 @@ class StagedGame
 public:
     static constexpr std::uint32_t FRAME_MS = 34;
 
-    StagedGame()
+    // With `editor` the game starts as the map editor starts it: the flag is
+    // on before the level is made.
+    explicit StagedGame(bool editor = false)
     {
         // Templates that an earlier test's smaller data lacked are found here.
         TLUnitManager::forgetTemplates();
@@ -58,6 +60,7 @@ public:
             std::cerr << "StagedGame: the application's setup failed: " << error.what() << '\n';
             return;
         }
+        application->setEditorMode(editor);
         level = new TacticLevelModule(application->getRootRef());
         application->getModuleManager()->addModule(SharedRef<GameModule>(level));
         application->setMapToLoadSetter([this](const std::string& map) { level->setMapToLoad(map); });

@@ -7,6 +7,8 @@
 #include "StagedScriptFixture.h"
 
 #include "TLRiverManager.h"
+#include "TLTreeManager.h"
+#include "TLSelectionMark.h"
 #include "TLSelectionMarkManager.h"
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
@@ -127,6 +129,24 @@ TEST_F(TacticLevelEditorScriptTest, riversAreMadeListedAndRemoved)
     EXPECT_EQ(game.level->getTreeManager() == nullptr ? "nil" : "table", text("type (tl_get_forests ())"));
 }
 
+// The sample island's tree kinds are the forests the editor lists and
+// paints with; a name that is no kind gives none.
+TEST_F(TacticLevelEditorScriptTest, theForestsAreTheTreeKindsListedAndFoundByName)
+{
+    ASSERT_NE(nullptr, game.level->getTreeManager());
+    ASSERT_NE(nullptr, game.level->getTreeManager()->getForest("SamplePine"));
+    const std::size_t forests = game.level->getTreeManager()->getForests().size();
+    ASSERT_GE(forests, 1u);
+    script->run("local list = tl_get_forests () "
+                "check (#list == " + std::to_string(forests) + ", 'one entry a forest') "
+                "for i, f in ipairs (list) do check (list.by_key[f:get_name ()] == f, 'keyed by name') end "
+                "local pine = tl_get_forest ('SamplePine') "
+                "check (pine ~= nil and pine:get_name () == 'SamplePine', 'found by name') "
+                "check (pine:get_tree_count () >= 0, 'a live forest') "
+                "check (tl_get_forest ('NoSuchKind') == nil, 'no forest of no kind')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
 TEST_F(TacticLevelEditorScriptTest, aLoneMarkedUnitTurnsAboutItsOwnPositionAndTwoAboutTheirMean)
 {
     TLUnit& cruiser = unit("Cruiser1");
@@ -167,6 +187,39 @@ TEST_F(TacticLevelEditorScriptTest, aNewHouseStandsWhereItWasAskedForMarkedAndSe
     ASSERT_NE(nullptr, made->getSelectionMark());
     EXPECT_EQ(made->getSelectionMark(), statics.getSelectedMarks().back());
     EXPECT_EQ("StaticObject", text("tl_get_selected_objects ()[1]:get_type ()"));
+    EXPECT_TRUE(frames(3));
+}
+
+// A house made in the editor is dragged and turned about its own position
+// with its mark; a marked unit stays where it is.
+TEST_F(TacticLevelEditorScriptTest, aMarkedHouseIsDraggedAndTurnedAboutItsOwnPositionAndAUnitIsNot)
+{
+    TLStaticObjectManager& statics = *game.level->getStaticObjectManager();
+    const std::string prototype = house("sample_isle_house_1").getPrototypeName();
+    script->run("tl_create_static_object ('" + prototype + "', 100, 0, 200)");
+    TLStaticObject* made = nullptr;
+    for (const auto& [name, object] : statics.getObjects())
+        if (name.rfind("sample_isle_house_", 0) != 0)
+            made = object.get();
+    ASSERT_NE(nullptr, made);
+    ASSERT_NE(nullptr, made->getSelectionMark());
+    const Ogre::Quaternion turnedBefore = made->getOrientation();
+    const Ogre::Vector3 cruiserBefore = unit("Cruiser1").getPosition();
+    script->run("tl_select_unit (tl_get_my_player (), 'Cruiser1') "
+                "tl_selection_drag_start ('StaticObject') "
+                "tl_selection_drag_move ('StaticObject', {x = 10, z = -5}) "
+                "tl_selection_drag_yaw ('StaticObject', math.pi / 2) "
+                "tl_selection_drag_end ('StaticObject')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(made->getPosition().positionEquals(Ogre::Vector3(110.0f, 0.0f, 195.0f), 0.01f))
+        << made->getPosition();
+    const Ogre::Quaternion quarter(Ogre::Radian(Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
+    EXPECT_TRUE(made->getOrientation().equals(turnedBefore * quarter, Ogre::Radian(0.001f)))
+        << made->getOrientation();
+    const Ogre::SceneNode* mark = made->getSelectionMark()->getNode();
+    ASSERT_NE(nullptr, mark);
+    EXPECT_TRUE(mark->getPosition().positionEquals(made->getPosition(), 0.01f)) << mark->getPosition();
+    EXPECT_TRUE(unit("Cruiser1").getPosition().positionEquals(cruiserBefore, 0.01f));
     EXPECT_TRUE(frames(3));
 }
 

@@ -13,6 +13,7 @@
 #include "TLPlaneUnitData.h"
 #include "TLPlayerMissileController.h"
 #include "TLUnitAmmo.h"
+#include "TreeValues.h"
 
 #include "OgreExt/Clock.h"
 #include "PlayerInput.h"

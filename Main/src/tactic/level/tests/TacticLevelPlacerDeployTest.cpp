@@ -246,16 +246,26 @@ TEST_F(TacticLevelPlacerDeployTest, aShipOnLandIsLeftUnplaced)
 
 TEST_F(TacticLevelPlacerDeployTest, carrierPlanesParkOnTheLinkedDeckOrTheFirstFreeDeckOfTheShip)
 {
+    enum class Link
+    {
+        deck,
+        hull,     // no airstrip
+        catapult  // an airstrip that is no deck
+    };
     struct Case
     {
         const char* label;
-        bool linkToDeck;   // else to the hull, which is no airstrip
+        Link link;
         std::vector<int> onFirstDeck;
         std::vector<int> onSecondDeck;
+        std::vector<int> onCatapult;
     };
+    // The catapult is an airstrip of the ship too: once the decks hold a
+    // plane each, it is the first free one.
     const Case cases[] = {
-        {"a deck that is no catapult takes them all", true, {0, 1, 2}, {}},
-        {"the ship's first free deck, all taken the first", false, {0, 2}, {1}},
+        {"a deck that is no catapult takes them all", Link::deck, {0, 1, 2}, {}, {}},
+        {"the ship's first free deck, all taken the first", Link::hull, {0, 2}, {1}, {}},
+        {"the catapult's ship's first free airstrip", Link::catapult, {0}, {1}, {2}},
     };
     int run = 0;
     for (const Case& c : cases)
@@ -269,7 +279,20 @@ TEST_F(TacticLevelPlacerDeployTest, carrierPlanesParkOnTheLinkedDeckOrTheFirstFr
         ASSERT_NE(0, static_cast<TLAirstripUnit*>(decks.front())->getBasingType());
         placer->mUnits.clear();
         placer->mAirgroupsLinks.clear();
-        placer->mAirgroupsLinks[30] = c.linkToDeck ? decks.front() : carrier;
+        TLUnit* linked = c.link == Link::deck ? decks.front() : carrier;
+        if (c.link == Link::catapult)
+        {
+            TLUnitManager& units = *game.level->getUnitManager();
+            linked = units.instantiateSubUnit(units.getUnit(carrier->getName()), "sample_catapult",
+                                              prefix + "Catapult", true)
+                         .get();
+            ASSERT_NE(nullptr, dynamic_cast<TLAirstripUnit*>(linked));
+            ASSERT_EQ(0, static_cast<TLAirstripUnit*>(linked)->getBasingType());
+            ASSERT_EQ(carrier, linked->getRootUnit(false));
+            const std::vector<TLUnit*> strips = carrier->getAirstrips();
+            ASSERT_EQ((std::vector<TLUnit*>{decks[0], decks[1], linked}), strips);
+        }
+        placer->mAirgroupsLinks[30] = linked;
         placer->mFormationParents[30] = -1;
         placer->mFormationParents[31] = -1;
         placer->mFormationParents[32] = 30;
@@ -303,6 +326,10 @@ TEST_F(TacticLevelPlacerDeployTest, carrierPlanesParkOnTheLinkedDeckOrTheFirstFr
         };
         EXPECT_EQ(fightersNumbered(c.onFirstDeck), parkedOn(decks[0]));
         EXPECT_EQ(fightersNumbered(c.onSecondDeck), parkedOn(decks[1]));
+        if (c.link == Link::catapult)
+        {
+            EXPECT_EQ(fightersNumbered(c.onCatapult), parkedOn(linked));
+        }
         for (TLUnit* fighter : fighters)
             EXPECT_TRUE(placementOf(fighter)->mOnCarrier) << fighter->getName();
         EXPECT_FALSE(placementOf(loose)->mOnCarrier);

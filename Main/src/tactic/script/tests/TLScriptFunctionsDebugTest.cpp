@@ -6,6 +6,7 @@
 #include "UnitScriptTestSupport.h"
 
 #include <OgreOverlayManager.h>
+#include <OgreResourceGroupManager.h>
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
 #include <QMGuiCtrls/QuillmarGuiPlugin.h>
 
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +186,60 @@ TEST_F(TLScriptFunctionsDebugTest, buildingCountsWriteOneLinePerMapButTheOcean)
     EXPECT_EQ((std::map<std::string, std::string>{{"bunker", "1"}, {"house", "3"}, {"unlisted", "1"}}), counts);
     EXPECT_TRUE(level.env.log.contains("Failed to load objects from " + (level.env.folder / "svg").string() +
                                        "/missing.svg"));
+}
+
+// The kind columns count each object by its prototype's unit template,
+// whose "HouseTemplate" names the column, whether or not the prototype list
+// holds the prototype.
+TEST_F(TLScriptFunctionsDebugTest, buildingKindsCountByThePrototypesHouseTemplate)
+{
+    struct Template
+    {
+        const char* prototype;
+        const char* houseTemplate;
+    };
+    const Template templates[] = {
+        {"house", "House"},
+        {"bunker", "Bunker"},
+        {"unlisted", "Radar"},
+    };
+    // The template trees come through the resource provider, the template
+    // information beside them from the engine's resource folders.
+    const std::filesystem::path folder = level.env.folder / "templates";
+    std::filesystem::create_directories(folder);
+    for (const Template& t : templates)
+    {
+        const std::string prototype = t.prototype;
+        const std::string tree = "<?xml version=\"1.0\" ?><root><object name=\"All\"/></root>";
+        level.env.provider.resources[prototype + ".qmu"] = tree;
+        level.env.provider.resources["res://" + prototype + ".qmu"] = tree;
+        std::ofstream(folder / (prototype + ".xml"))
+            << "<?xml version=\"1.0\" ?><All><HouseTemplate value=\"" << t.houseTemplate << "\"/></All>";
+    }
+    Ogre::ResourceGroupManager& resources = Ogre::ResourceGroupManager::getSingleton();
+    resources.addResourceLocation(folder.string(), "FileSystem", Ogre::RGN_DEFAULT);
+    TLUnitManager::forgetTemplates();
+    buildingFixture();
+    run("generate_building_info ()");
+    TLUnitManager::forgetTemplates();
+    resources.removeResourceLocation(folder.string(), Ogre::RGN_DEFAULT);
+    // Alpha: three houses, one bunker, one unlisted prototype (a radar).
+    std::map<std::string, std::string> expected;
+    for (const char* kind : {"AAGun", "AAMissile", "Airport", "Artillery", "Bunker", "Church", "Defence", "Hospital",
+                             "House", "Mine", "Port", "Radar", "RadioStation", "ShootingRange", "Store", "Tank"})
+        expected[kind] = "0";
+    expected["House"] = "3";
+    expected["Bunker"] = "1";
+    expected["Radar"] = "1";
+    const auto alpha = ObjectAttributeRef(loadTree(output("Alpha_AllObjectsByType.xml").string()));
+    ASSERT_TRUE(alpha);
+    std::map<std::string, std::string> counted;
+    for (auto it = alpha->childrenBegin(); it != alpha->childrenEnd(); ++it)
+        counted[it->first] = it->second->toString();
+    EXPECT_EQ(expected, counted);
+    const std::vector<std::string> lines = fileLines(output("AAAAAAA.txt"));
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("Alpha , 0 , 0 , 0 , 0 , 1 , 0 , 0 , 0 , 3 , 0 , 0 , 1 , 0 , 0 , 0 , 0", lines[1]);
 }
 
 TEST_F(TLScriptFunctionsDebugTest, aMissingObjectsFolderEndsTheScriptAndAnUnwritableFolderStopsTheCount)
