@@ -99,6 +99,16 @@ for _, layer in ipairs ({"", "/Map", "/Frustum", "/Units"}) do
     set_on_mouse_clicked (MINIMAP .. layer, "tl_interface_on_minimap_click")
 end
 
+-- The button "Landing" opens and closes the landing window of a battle for
+-- a base; elsewhere the window stays shut.
+function tl_interface_on_landing_click (event)
+    if event:is_button_down (ME_BTN_MBUTTON0) then
+        tl_desant_toggle ()
+    end
+end
+
+set_on_mouse_clicked ("TL/Main/Landing", "tl_interface_on_landing_click")
+
 begin_group ("TL/INTERFACE")
 -- Priority 0: the pause panel switches the other keys off, and this key must
 -- still end the pause.

@@ -384,7 +384,17 @@ TEST_F(TacticLevelDebugKeysTest, insertLaysACarrierDeckAtTheCamera)
             deck = dynamic_cast<TLAirstripUnit*>(entry.second.get());
     ASSERT_NE(nullptr, deck);
     EXPECT_EQ(game.level->getMySidePlayerNum(), deck->getPlayerId());
-    EXPECT_GT(units().getUnits().size(), before);
+    // The deck and its seven aircraft, parked and of the local side.
+    EXPECT_EQ(before + 8, units().getUnits().size());
+    std::vector<TLUnit*> parked;
+    deck->collectParkedPlanes(parked, false, true);
+    ASSERT_EQ(7u, parked.size());
+    for (const TLUnit* plane : parked)
+    {
+        EXPECT_EQ("P-47", plane->TemplateName) << plane->Name;
+        EXPECT_EQ(game.level->getMySidePlayerNum(), plane->getPlayerId()) << plane->Name;
+        EXPECT_FALSE(plane->isDead()) << plane->Name;
+    }
 }
 
 TEST_F(TacticLevelDebugKeysTest, spaceBringsTheOverviewBehindTheSelectedShip)

@@ -152,6 +152,37 @@ TEST_F(TacticLevelInterfaceScriptTest, theLandingPanelOfABasesAttackerShowsTheZo
     EXPECT_TRUE(script->passed()) << script->failures();
 }
 
+// The battle screen's "Landing" button clicked through SDL's event queue.
+TEST_F(TacticLevelInterfaceScriptTest, theLandingButtonOpensAndClosesThePanelOnlyForABasesAttacker)
+{
+    const char* const button = "TL/Main/Landing";
+    ASSERT_TRUE(element(button).isVisible());
+    ASSERT_TRUE(frames(1));
+    {
+        const Frame frame(game.window());
+        EXPECT_GT(pixelsOf(frame, button, Ogre::ColourValue::White), 20) << "the caption is drawn";
+    }
+    clickCentreOf(button);
+    EXPECT_FALSE(landingPanelShown()) << "no base to land on";
+    script->run("tl_set_base_player (0)");
+    clickCentreOf(button);
+    EXPECT_FALSE(landingPanelShown()) << "the local player owns the base";
+    script->run("tl_set_base_player (1)");
+    clickCentreOf(button);
+    ASSERT_TRUE(landingPanelShown());
+    EXPECT_TRUE(theTLAreaManager->getArea("LandingZone")->isVisible());
+    keepPicture("QM_INTERFACE_SCRIPT_PICTURES", "landing_button");
+    // A right click is no order to the button.
+    Ogre::OverlayElement& box = element(button);
+    clickAt(box._getDerivedLeft() + box._getWidth() / 2.0f, box._getDerivedTop() + box._getHeight() / 2.0f,
+            SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(landingPanelShown());
+    clickCentreOf(button);
+    EXPECT_FALSE(landingPanelShown());
+    EXPECT_FALSE(theTLAreaManager->getArea("LandingZone")->isVisible());
+    EXPECT_TRUE(script->passed()) << script->failures();
+}
+
 TEST_F(TacticLevelInterfaceScriptTest, waitingReinforcementsOpenThePlacerAndTheOpenPlacerCloses)
 {
     BattlePlacer* placer = game.level->getBattlePlacer();

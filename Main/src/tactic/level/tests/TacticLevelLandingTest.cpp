@@ -12,6 +12,8 @@
 #include "SampleBaseBattleStart.h"
 #include "StagedGame.h"
 #include "StagedScript.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLBattleOnBase.h"
 #include "TLSceneChecks.h"
 #include "TLUnit.h"
@@ -38,6 +40,9 @@
 
 namespace
 {
+// The battle screen's button that opens and closes the landing window.
+const char* const LANDING_BUTTON = "TL/Main/Landing";
+
 Ogre::OverlayElement* element(const char* name)
 {
     Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
@@ -179,6 +184,14 @@ TEST_F(TacticLevelLandingTest, soldiersSentFromTheWindowTakeTheIslandsBase)
     transportInZone();
     Ogre::Overlay* window = Ogre::OverlayManager::getSingleton().getByName(TLBattleOnBase::OVERLAY);
     ASSERT_NE(nullptr, window);
+    const TLArea* zone = theTLAreaManager->getArea("LandingZone");
+    ASSERT_NE(nullptr, zone);
+    // The planner's battle is no normal battle: the battle screen's button
+    // offers the window only in one, and the test shows it itself.
+    ASSERT_NE(0, game.level->getBattleMode());
+    click(LANDING_BUTTON);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(zone->isVisible());
     window->show();
     // A full update counts the forces anew within 52 steps.
     ASSERT_TRUE(frames(60));

@@ -386,6 +386,54 @@ TEST_F(TacticLevelReinforcementMarkersTest, bothButtonsLightWhileTheLocalSidesRe
     EXPECT_TRUE(stepUntilMarkers(false));
 }
 
+// A mission's own screen may leave either button out: the battle goes on,
+// and the button that is there still tells the player.
+TEST_F(TacticLevelReinforcementMarkersTest, aMissingButtonIsPassedOverAndTheOtherStillLights)
+{
+    struct Case
+    {
+        const char* title;
+        std::vector<const char*> destroyed;
+        const char* kept;
+    };
+    // In turn: the second case finds the first button gone already.
+    const Case cases[] = {
+        {"the first gone", {MARKERS[0]}, MARKERS[1]},
+        {"both gone", {MARKERS[0], MARKERS[1]}, nullptr},
+    };
+    SharedRef<DelayedUnitInfo> ship(new DelayedUnitInfo(startingRecord("Unit_Waiting", CRUISER_PATH), 0, nullptr));
+    ship->getUnitType();
+    placer->mDelayedUnitsByPlayer[0].emplace(CRUISER_PATH, ship);
+    ASSERT_TRUE(game.level->canCallReinforcements());
+    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        for (const char* name : MARKERS)
+            if (OgreExt::GuiElement* marker = gui.findGuiElement(name))
+                marker->setLighting(false, 0);
+        for (const char* name : c.destroyed)
+            if (gui.findGuiElement(name) != nullptr)
+                gui.destroyGuiElement(name);
+        for (const char* name : c.destroyed)
+            ASSERT_EQ(nullptr, gui.findGuiElement(name)) << name;
+        if (c.kept != nullptr)
+        {
+            // One frame in twenty draws low enough: 600 miss it by a chance
+            // of 0.95^600.
+            int step = 0;
+            while (step < 600 && !lit(c.kept) && game.step())
+                ++step;
+            EXPECT_TRUE(lit(c.kept)) << c.kept;
+            continue;
+        }
+        for (int step = 0; step < 600; ++step)
+            ASSERT_TRUE(game.step()) << "step " << step;
+    }
+    EXPECT_TRUE(game.frame());
+    EXPECT_EQ(std::string::npos, game.installation.log().find("Minimap/Reinforcement"));
+}
+
 TEST_F(TacticLevelReinforcementMarkersTest, theLocalSidesShipCountLeavesOutTheSunkTheGoneAndOtherPlayers)
 {
     const TLUnitManager& units = *game.level->getUnitManager();
