@@ -140,10 +140,7 @@ TEST(TacticLevelPlaneCameraSave, aBattleSavedInTheBombBayComesBackThereAndGoesOn
     ASSERT_TRUE(game.ready()) << game.installation.log();
     const sample_fight::Census census;
     save_resume::StepDigests loaded;
-    game.level->setSavedBattle(AttributeRef(saved.section));
-    // The loaded battle keeps the view its save names.
-    game.overviewFlies = true;
-    game.activate();
+    save_resume::activateFromSave(game, saved.section);
     ASSERT_EQ(saved.step, game.level->getOnFrameStartedCount());
     expectSameSeat(saved.view, seatViewOf(*game.level));
     watchSeatedFlight(game, loaded);
