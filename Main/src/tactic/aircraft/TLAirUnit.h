@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TLUnit.h"
+#include "TLUnitWatch.h"
 
 #include <OgreVector.h>
 
@@ -407,8 +408,9 @@ public:
     bool IsAutolandingEnabled = true;
     std::string AimedUnitName;
     float LastReleaseDistanceSq = 0.0f;
-    // Locked by the player's plane camera for radar-guided missiles.
-    TLUnit* AimedUnit = nullptr;
+    // Locked by the player's plane camera for radar-guided missiles; lets go
+    // of the unit when it is destroyed before the next command names another.
+    TLUnitWatch AimedUnit;
     // The bay doors stay as they are; openBays refuses.
     bool BaysPermanentState = false;
     // The number painted on the aircraft, drawn when it joins the battle.

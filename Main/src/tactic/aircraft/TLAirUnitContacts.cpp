@@ -120,6 +120,12 @@ void TLAirUnit::landOnWater()
     setPosition(position);
     LandingStatus = 4;
     askToBeTakenIn();
+    TLUnitHost* host = TLUnitHost::get();
+    if (host != nullptr && (Flags & UF_PLAYER_FLOWN) != 0)
+    {
+        host->releaseLandedAircraft(*this);
+        host->overlookWaterLanding(*this);
+    }
     levelOnWater();
     if (!LandingTraces.empty())
         return;

@@ -121,15 +121,23 @@ void TLAirstripUnit::startApproach(TLAirstripPlaneRecord& record, TLUnit& plane,
 
 void TLAirstripUnit::startRollOut(TLAirstripPlaneRecord& record, TLUnit& plane)
 {
+    // Read before the airfield takes the controls, which lets the player's go.
+    const bool playerFlown = isPlayerFlown(plane);
     plane.unselectEverywhere();
     plane.setController(airstripController());
     plane.Flags &= ~UF_SELECTABLE;
     record.PosOnStrip = LandingPoint;
-    if (isPlayerFlown(plane))
+    if (playerFlown)
     {
-        // The pilot's camera lets go of the aircraft here once cameras are
-        // found by name.
         theTLUnitManager->removeActiveUnit(&plane);
+        TLUnitHost* host = TLUnitHost::get();
+        if (host != nullptr)
+        {
+            host->releaseLandedAircraft(plane);
+            // Giving the aircraft back selected it again.
+            plane.unselectEverywhere();
+            host->overlookLanding(plane, Parent != nullptr && Parent->isShip() ? Parent : nullptr);
+        }
         if (!ScriptOnLandingUser.empty())
             runScript(ScriptOnLandingUser);
     }
@@ -141,6 +149,11 @@ void TLAirstripUnit::park(TLUnit& plane)
     auto* air = dynamic_cast<TLAirUnit*>(&plane);
     if (air != nullptr)
         air->LandingStatus = 0;
+    if (TLUnitHost* host = TLUnitHost::get())
+    {
+        host->releaseLandedAircraft(plane);
+        host->overlookParking(plane, Parent != nullptr ? *Parent : *this);
+    }
     plane.unselectEverywhere();
     theTLUnitManager->removeActiveUnit(&plane);
     plane.Flags &= ~UF_SELECTABLE;

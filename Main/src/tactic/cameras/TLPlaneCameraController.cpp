@@ -70,6 +70,25 @@ void takeControl(TLUnit& aircraft)
     aircraft.saveController();
     aircraft.setController(pilot);
 }
+
+// The forward guns' own flashes; the pilot's cockpit shows its own instead.
+void showPrimaryWeaponEffects(const TLUnit& aircraft, bool shown)
+{
+    std::vector<TLUnit*> below;
+    aircraft.collectSubUnits(below);
+    for (TLUnit* unit : below)
+        if (unit != nullptr && (unit->Flags & TLUnit::UF_PRIMARY_WEAPON) != 0)
+            unit->IsFlashesEnabled = shown;
+}
+}
+
+void showMainModel(TLUnit& aircraft)
+{
+    // Whatever distance rule asked for the far model, the player sees his own
+    // aircraft whole.
+    aircraft.IsLod4Enabled = false;
+    if (aircraft.mUnitNode != nullptr && aircraft.CurrentLodNode != aircraft.mUnitNode)
+        aircraft.setLODLevel(0);
 }
 
 std::uint32_t TLPlaneCameraController::KeyTime = 0;
@@ -220,6 +239,7 @@ void TLPlaneCameraController::applyCockpit(TLUnit& aircraft, int cockpitId, bool
     TLUnitCockpit* cockpit = cockpits->getCockpitAt(index);
     mGunSight->AimingNode = cockpit != nullptr && cockpit->kind == TLUnitCockpit::GUNNER ? cockpit->modelNode
                                                                                         : aircraft.getSceneNode();
+    showPrimaryWeaponEffects(aircraft, cockpit == nullptr || cockpit->kind != TLUnitCockpit::PILOT);
     if (cockpit != nullptr)
         cockpit->camera = getCamera();
 }
@@ -229,6 +249,7 @@ void TLPlaneCameraController::leaveCockpit(TLUnit& aircraft, bool remember)
     if (TLUnitCockpitManager* cockpits = aircraft.getCockpitManager(false))
         cockpits->setActiveCockpit(-1);
     mGunSight->AimingNode = aircraft.getSceneNode();
+    showPrimaryWeaponEffects(aircraft, true);
     if (remember && aircraft.getPlaneData() != nullptr)
         aircraft.getPlaneData()->rememberedCockpit = -1;
 }
@@ -269,6 +290,8 @@ void TLPlaneCameraController::_notifyActivated(bool activated)
 {
     TLCameraController::_notifyActivated(activated);
     TLUnit* aircraft = getLocalUnit();
+    if (aircraft != nullptr)
+        aircraft->setLODLevel(0);
     resetTurns();
     mWheel->setEnabled(activated);
     if (activated)
@@ -371,6 +394,7 @@ void TLPlaneCameraController::setUnit(int slot, TLUnit* aircraft)
     if (aircraft == nullptr)
         return;
     takeControl(*aircraft);
+    showMainModel(*aircraft);
     if (local)
     {
         mGunSight->setUnit(aircraft);

@@ -163,6 +163,9 @@ private:
     bool mFallBack = false;
 };
 
+// The far-model flag cleared and the main model shown.
+void showMainModel(TLUnit& aircraft);
+
 // The cockpit picture, the crew-place button and the ammunition panels
 // around the plane camera's view (TLPlaneCameraOverlays.cpp).
 void updateCockpitTexture(const TLPlaneCameraController& camera);

@@ -12,6 +12,7 @@
 #include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/KeyCode.h"
@@ -80,6 +81,22 @@ bool isCandidate(const TLUnit& aircraft, const TLUnit& unit, const TLUnit* curre
            && (unit.Flags & TLUnit::UF_INACTIVE) == 0 && (&unit != current || fewUnits);
 }
 
+// The mouse steers the view and the turret while flying: the cursor waits
+// hidden in the middle of the screen, where the player finds it again.
+void centreCursor(OgreExt::InputReader* input)
+{
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    if (cursor == nullptr)
+        return;
+    if (input != nullptr)
+    {
+        input->setCursorX(0.5f);
+        input->setCursorY(0.5f);
+    }
+    cursor->update();
+    TLAimIndicator::setCursorShown(false);
+}
+
 void resetCockpitView(TLUnit& aircraft)
 {
     if (TLUnitCockpit* cockpit = aircraft.getActiveCockpit())
@@ -93,10 +110,13 @@ void TLPlaneCameraController::processFrameEvent(const Ogre::FrameEvent& event)
         return;
     if (KeyTime == 0)
         KeyTime = now();
+    centreCursor(getInputReader());
     TLCameraController::processFrameEvent(event);
     TLUnit* aircraft = getLocalUnit();
     if (aircraft == nullptr)
         return;
+    if (aircraft->CurrentLodNode != aircraft->mUnitNode)
+        showMainModel(*aircraft);
     if (IsUnitChanged)
         applyChangedUnit(*aircraft);
     debugNearClip();

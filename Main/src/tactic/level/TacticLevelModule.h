@@ -1284,6 +1284,18 @@ private:
     void releaseDirectControlAtEnd();
     const TLUnit* mBattleZoneReleasedUnit = nullptr;
 
+    // An aircraft players fly comes down (TacticLevelModuleLanding.cpp).
+public:
+    void releaseLandedAircraft(TLUnit& aircraft) override;
+    void overlookLanding(TLUnit& aircraft, TLUnit* ship) override;
+    void overlookParking(TLUnit& aircraft, TLUnit& instead) override;
+    void overlookWaterLanding(TLUnit& aircraft) override;
+
+private:
+    // This machine's view may turn to the landing: the aircraft is the local
+    // player's (or the battle is single play) and he steers nothing else.
+    bool isViewFreeAfterLanding(const TLUnit& aircraft) const;
+
     // Synchronisation checks and the network log
     // (TacticLevelModuleSynchro.cpp).  They only read the battle.
 public:

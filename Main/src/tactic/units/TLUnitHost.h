@@ -738,6 +738,25 @@ public:
         (void)player;
         (void)unit;
     }
+    // An aircraft players fly has come down (rolled out, parked or on the
+    // water): every player whose plane camera shows it gives it back.  Runs
+    // alike on every machine, in the step that brought it down.
+    virtual void releaseLandedAircraft(TLUnit& aircraft) { (void)aircraft; }
+    // The local view once a player's aircraft has rolled out on an airfield
+    // mounted on `ship` (null: on land).
+    virtual void overlookLanding(TLUnit& aircraft, TLUnit* ship)
+    {
+        (void)aircraft;
+        (void)ship;
+    }
+    // The overview that followed an aircraft now parked follows `instead`.
+    virtual void overlookParking(TLUnit& aircraft, TLUnit& instead)
+    {
+        (void)aircraft;
+        (void)instead;
+    }
+    // The overview is pointed at an aircraft a player brought down on the water.
+    virtual void overlookWaterLanding(TLUnit& aircraft) { (void)aircraft; }
 
     // Not owned; null removes the host.
     static void install(TLUnitHost* host) { msHost = host; }

@@ -272,7 +272,7 @@ TLUnit* TLUnitAmmo::dropUnit(const std::string& name)
 void TLUnitAmmo::launchPlayersMissile(TLMissileUnit& missile) const
 {
     const auto* plane = dynamic_cast<const TLAirUnit*>(mOwner);
-    missile.launchAt(plane != nullptr ? plane->AimedUnit : nullptr);
+    missile.launchAt(plane != nullptr ? plane->AimedUnit.get() : nullptr);
     // A missile that homes by itself leaves without a target.
     if (getAmmoNameClass(true) == AK_MISSILE_IR)
         missile.launchAt(nullptr);

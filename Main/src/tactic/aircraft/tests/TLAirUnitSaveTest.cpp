@@ -166,15 +166,27 @@ TEST_F(TLAirUnitSaveTest, theAimedUnitIsAimedAgainWhileItIsThere)
     TLAirUnit& loaded = fresh("loaded");
     ASSERT_TRUE(loaded.load(node));
     ASSERT_TRUE(loaded.resolveUnitLinks());
-    EXPECT_EQ(&target, loaded.AimedUnit);
+    EXPECT_EQ(&target, loaded.AimedUnit.get());
 
     TLAirUnit& later = fresh("later");
     manager->remove(target.getName());
     RecordingLogSink log;
     ASSERT_TRUE(later.load(node));
     ASSERT_TRUE(later.resolveUnitLinks());
-    EXPECT_EQ(nullptr, later.AimedUnit);
+    EXPECT_EQ(nullptr, later.AimedUnit.get());
     EXPECT_EQ(1, log.countContaining("the aimed unit"));
+}
+
+TEST_F(TLAirUnitSaveTest, anAimedUnitThatIsDestroyedIsLetGoAndNeverWrittenOrRead)
+{
+    TLAirUnit& aiming = fresh("aiming");
+    {
+        const TLUnitRef doomed(new TLAirUnit("doomed", makeObjectAttribute("flight_fighter"), unitRoot));
+        aiming.AimedUnit = doomed.get();
+        ASSERT_EQ(doomed.get(), aiming.AimedUnit.get());
+    }
+    EXPECT_EQ(nullptr, aiming.AimedUnit.get());
+    EXPECT_EQ("", readChildValue<StringAttribute>(writtenUnitNode(aiming), "AimedUnit", "?", false, "test"));
 }
 
 TEST_F(TLAirUnitSaveTest, nonsenseInTheNodeLoadsTheDefaultsWithAWarning)

@@ -14,6 +14,7 @@
 #include "OgreExt/Math.h"
 
 #include <OgreCamera.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,27 @@ TEST_F(TLPlaneCameraControllerTest, everySlotOutsideZeroToEightIsEntryEight)
     EXPECT_EQ(nullptr, camera->getUnitOfPlayer(7));
     EXPECT_EQ(1, camera->countUnits());
     EXPECT_EQ("PlayerPlane", b.getController()->getName()) << "a seat hands the aircraft to the player";
+}
+
+TEST_F(TLPlaneCameraControllerTest, theFlownAircraftShowsItsMainModelWhateverTheDistanceAsked)
+{
+    TLAirUnit& other = aircraft("other", 0, PLANE_AT);
+    other.IsLod4Enabled = true;
+    camera->setUnit(3, &other);
+    EXPECT_FALSE(other.IsLod4Enabled) << "seated: the far model is no longer forced";
+
+    TLAirUnit& mine = fly();
+    Ogre::SceneManager& scene = *host.unitRoot->getCreator();
+    Ogre::SceneNode* far = scene.createSceneNode("mine far model");
+    mine.mLOD4Node = far;
+    mine.IsLod4Enabled = true;
+    mine.setLODLevel(2);
+    ASSERT_EQ(far, mine.CurrentLodNode);
+    world.frameHolding();
+    EXPECT_EQ(mine.mUnitNode, mine.CurrentLodNode) << "the frame shows the main model again";
+    EXPECT_FALSE(mine.IsLod4Enabled);
+    mine.mLOD4Node = nullptr;
+    scene.destroySceneNode(far);
 }
 
 TEST_F(TLPlaneCameraControllerTest, typeSevenCyclesAndTheFlyByWatchesFromTwentyAbove)
@@ -315,7 +337,7 @@ TEST_F(TLPlaneCameraControllerTest, theGunSightsUnitIsToldUntilTheRecordAgrees)
     planeHost.takesCommands = false;
     mine.AimedUnit = &enemy;
     world.frameHolding();
-    EXPECT_EQ(nullptr, mine.AimedUnit);
+    EXPECT_EQ(nullptr, mine.AimedUnit.get());
 }
 
 TEST_F(TLPlaneCameraControllerTest, theAimedUnitCommandSetsTheSlotsAircraftOnly)
@@ -334,7 +356,7 @@ TEST_F(TLPlaneCameraControllerTest, theAimedUnitCommandSetsTheSlotsAircraftOnly)
     for (const Case& c : cases)
     {
         camera->setAimedUnitFromNet(c.player, c.name);
-        EXPECT_EQ(c.expected, mine.AimedUnit) << c.player << " " << c.name;
+        EXPECT_EQ(c.expected, mine.AimedUnit.get()) << c.player << " " << c.name;
     }
 }
 

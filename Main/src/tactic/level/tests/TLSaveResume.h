@@ -58,6 +58,15 @@ inline void watchSteps(StagedGame& game, StepDigests& digests)
         level, [&level, &digests](std::int32_t step) { noteDigest(level, digests, step); }));
 }
 
+// A fresh activation builds the battle from the save, with the view the save
+// names (a staged game otherwise switches the view off).
+inline void activateFromSave(StagedGame& game, const ObjectAttributeRef& section)
+{
+    game.level->setSavedBattle(AttributeRef(section));
+    game.overviewFlies = true;
+    game.activate();
+}
+
 // Frames until the battle has run `step` steps, every tenth drawn and the
 // others only stepped: the comparisons need the states, and drawing is
 // most of a frame's time; false when the loop ends first.

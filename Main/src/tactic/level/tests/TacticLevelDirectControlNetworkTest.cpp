@@ -5,6 +5,7 @@
 #include "TLLoopbackBattle.h"
 
 #include "TLAirUnit.h"
+#include "TLCameraControllerManager.h"
 #include "TLCommandLayer.h"
 #include "TLDynamicModelManager.h"
 #include "TLPlaneCameraController.h"
@@ -115,4 +116,40 @@ TEST_F(TacticLevelDirectControlNetworkTest, aReleaseIsSentOnlyByTheMachineThatPl
         EXPECT_EQ(c.sent ? nullptr : &plane, level.getPlayerUnit(c.slot));
         level.setPlayerUnit(c.slot, nullptr);
     }
+}
+
+// A landing runs on every machine in the same step: whichever player's
+// camera shows the aircraft gives it back there and then, with no command,
+// and only the machine of that aircraft's player turns its view.
+TEST_F(TacticLevelDirectControlNetworkTest, aLandedAircraftIsGivenBackByThePlayerWhoseCameraShowsItAlone)
+{
+    TacticLevelModule& level = start();
+    const int me = level.getMyPlayerNum();
+    const int guest = static_cast<int>(guests.front()->getLocalPlayerIndex());
+    TLAirUnit& mine = fighter(level, "Mine", me);
+    TLAirUnit& theirs = fighter(level, "Theirs", guest);
+    level.sendUnitDirectControlClick(me, &mine);
+    ASSERT_TRUE(runUntilRan(NMDT_UNIT_DIRECT_CONTROL_CLICK, 1));
+    ASSERT_TRUE(runCycle([&](std::size_t) { guestSends(*guests.front(), NMDT_SET_UNIT_DIRECT_CONTROL, "Theirs"); }));
+    ASSERT_TRUE(runUntilRan(NMDT_SET_UNIT_DIRECT_CONTROL, 1));
+    ASSERT_EQ(&theirs, level.getPlayerUnit(guest));
+    const TLPlaneCameraController& camera = *TLPlaneCameraController::registered();
+    ASSERT_EQ(TLPlaneCameraController::NAME, TLCameraControllerManager::activeControllerName());
+
+    const std::size_t clicks = cyclesOfKind(NMDT_UNIT_DIRECT_CONTROL_CLICK).size();
+    level.releaseLandedAircraft(theirs);
+    level.overlookLanding(theirs, nullptr);
+    EXPECT_EQ(nullptr, level.getPlayerUnit(guest));
+    EXPECT_EQ(nullptr, camera.getUnitOfPlayer(guest));
+    EXPECT_EQ(&mine, level.getPlayerUnit(me));
+    EXPECT_EQ(&mine, camera.getUnitOfPlayer(me));
+    EXPECT_EQ(TLPlaneCameraController::NAME, TLCameraControllerManager::activeControllerName())
+        << "another player's landing leaves this view alone";
+    ASSERT_TRUE(runCycle());
+    EXPECT_EQ(clicks, cyclesOfKind(NMDT_UNIT_DIRECT_CONTROL_CLICK).size()) << "nothing is sent";
+
+    level.releaseLandedAircraft(mine);
+    EXPECT_EQ(nullptr, level.getPlayerUnit(me));
+    EXPECT_EQ(nullptr, camera.getUnitOfPlayer(me));
+    EXPECT_EQ("CCGodView", TLCameraControllerManager::activeControllerName());
 }

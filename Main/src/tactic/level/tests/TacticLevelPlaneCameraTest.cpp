@@ -93,13 +93,13 @@ TEST_F(TacticLevelPlaneCameraTest, theAimedUnitChangesOnEveryMachineInTheCommand
     TLUnitHost& level = *TLUnitHost::get();
     const int player = static_cast<int>(host->getLocalPlayerIndex());
     ASSERT_TRUE(level.sendAimedUnitCommand(player, "ship"));
-    EXPECT_EQ(nullptr, fighter->AimedUnit) << "sent, not run";
+    EXPECT_EQ(nullptr, fighter->AimedUnit.get()) << "sent, not run";
     ASSERT_TRUE(runUntilAimed());
-    EXPECT_EQ(ship, fighter->AimedUnit);
+    EXPECT_EQ(ship, fighter->AimedUnit.get());
 
     ASSERT_TRUE(level.sendAimedUnitCommand(player, ""));
     ASSERT_TRUE(runUntilAimed());
-    EXPECT_EQ(nullptr, fighter->AimedUnit) << "the sight on nothing clears the record";
+    EXPECT_EQ(nullptr, fighter->AimedUnit.get()) << "the sight on nothing clears the record";
 
     // The guest ran both in the same cycles with the same bytes, so its
     // twin of the fighter aims alike.

@@ -86,10 +86,7 @@ TEST(TacticLevelShipCameraSaveResume, aBattleSavedAtACruisersGunComesBackAtThatG
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
     const sample_fight::Census census;
-    game.level->setSavedBattle(AttributeRef(saved.section));
-    // The loaded battle keeps the camera it was saved with.
-    game.overviewFlies = true;
-    game.activate();
+    save_resume::activateFromSave(game, saved.section);
     ASSERT_EQ(saved.step, game.level->getOnFrameStartedCount());
     EXPECT_EQ(TLShipCameraController::NAME, TLCameraControllerManager::activeControllerName());
     TLUnit* cruiser = deckCruiser(*game.level);
