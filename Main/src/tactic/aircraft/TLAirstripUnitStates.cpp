@@ -121,11 +121,14 @@ void TLAirstripUnit::startApproach(TLAirstripPlaneRecord& record, TLUnit& plane,
 
 void TLAirstripUnit::startRollOut(TLAirstripPlaneRecord& record, TLUnit& plane)
 {
+    // Asked before the strip's controller takes over: the pilot's controller
+    // clears the flag as it lets go.
+    const bool playerFlown = isPlayerFlown(plane);
     plane.unselectEverywhere();
     plane.setController(airstripController());
     plane.Flags &= ~UF_SELECTABLE;
     record.PosOnStrip = LandingPoint;
-    if (isPlayerFlown(plane))
+    if (playerFlown)
     {
         // The pilot's camera lets go of the aircraft here once cameras are
         // found by name.
