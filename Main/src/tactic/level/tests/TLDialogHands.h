@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 
 namespace dialog_hands
 {
@@ -41,28 +43,28 @@ inline ::testing::AssertionResult clickElement(StagedGame& game, Ogre::OverlayEl
     return ::testing::AssertionSuccess();
 }
 
-// The field clicked, emptied with Backspace and one digit typed: the key's
-// press, the text the window system makes of it, the release.
-inline ::testing::AssertionResult typeDigit(StagedGame& game, Ogre::OverlayElement* field, char digit)
+// The field clicked, emptied with Backspace and the text typed: the text
+// the window system makes of the keys struck, as it hands it over.
+inline ::testing::AssertionResult typeText(StagedGame& game, Ogre::OverlayElement* field, const std::string& text)
 {
     const ::testing::AssertionResult clicked = clickElement(game, field);
     if (!clicked)
         return clicked;
     const player_hands::WindowHands hands(game.window());
-    for (const SDL_Scancode each :
-         {SDL_SCANCODE_END, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_BACKSPACE})
+    hands.tap(SDL_SCANCODE_END);
+    for (std::size_t i = 0; i <= field->getCaption().length(); ++i)
+        hands.tap(SDL_SCANCODE_BACKSPACE);
+    if (!game.frame())
+        return ::testing::AssertionFailure() << "the game ended";
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    for (std::size_t at = 0; at < text.size(); at += sizeof(typed.text.text) - 1)
     {
-        hands.tap(each);
-        if (!game.frame())
-            return ::testing::AssertionFailure() << "the game ended";
+        const std::string piece = text.substr(at, sizeof(typed.text.text) - 1);
+        std::copy(piece.begin(), piece.end(), typed.text.text);
+        typed.text.text[piece.size()] = '\0';
+        SDL_PushEvent(&typed);
     }
-    const auto key = SDL_Scancode(digit == '0' ? SDL_SCANCODE_0 : SDL_SCANCODE_1 + (digit - '1'));
-    hands.hold({key});
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = digit;
-    SDL_PushEvent(&text);
-    hands.letGo({key});
     if (!game.frame())
         return ::testing::AssertionFailure() << "the game ended";
     return ::testing::AssertionSuccess();

@@ -243,7 +243,7 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     ASSERT_TRUE(dialog_hands::clickRow(game(), addPlanes, bomberRow, {SDL_SCANCODE_LCTRL}));
     EXPECT_TRUE(addPlanes.isItemSelected(fighterRow));
     EXPECT_TRUE(addPlanes.isItemSelected(bomberRow));
-    ASSERT_TRUE(dialog_hands::typeDigit(game(), findOverlayElement("tl_gui_addplane_count_text"), '2'));
+    ASSERT_TRUE(dialog_hands::typeText(game(), findOverlayElement("tl_gui_addplane_count_text"), "2"));
     ASSERT_EQ("2", OgreExt::WideText::toNarrow(
                        OgreExt::WideText::fromDisplay(findOverlayElement("tl_gui_addplane_count_text")->getCaption())));
     ASSERT_TRUE(dialog_hands::clickElement(game(), findOverlayElement("TL/Editor/AddPlaneAirstripDialog/OK")));
@@ -266,7 +266,7 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     ASSERT_TRUE(dialog_hands::clickRow(game(), ships, destroyerRow));
     ASSERT_TRUE(dialog_hands::clickRow(game(), planes, planeRow));
     EXPECT_TRUE(ships.isItemSelected(destroyerRow));
-    ASSERT_TRUE(dialog_hands::typeDigit(game(), findOverlayElement("tl_gui_editor_current_player_value"), '1'));
+    ASSERT_TRUE(dialog_hands::typeText(game(), findOverlayElement("tl_gui_editor_current_player_value"), "1"));
     // The camera looks over open water west of the cruiser, where nothing
     // stands in the new ship's way.
     Ogre::Camera& camera = *game().level->getCamera();

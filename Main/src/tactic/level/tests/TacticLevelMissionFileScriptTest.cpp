@@ -139,8 +139,9 @@ TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnit
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game().step());
     ASSERT_TRUE(shipsAndPlanes().empty());
-    findOverlayElement("tl_gui_prompt_text")->setCaption("roundtrip");
     ASSERT_TRUE(showOverlayByName("TL/Prompt"));
+    ASSERT_TRUE(game().frame());
+    ASSERT_TRUE(dialog_hands::typeText(game(), findOverlayElement("tl_gui_prompt_text"), "roundtrip"));
     EXPECT_TRUE(scriptTrue("tl_load_mission_from_file ()"));
     EXPECT_FALSE(isOverlayShown("TL/Prompt"));
     EXPECT_EQ("sample_editor", game().level->getMissionRecord().missionName);
