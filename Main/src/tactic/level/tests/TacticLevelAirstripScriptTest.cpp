@@ -290,6 +290,20 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     EXPECT_NEAR(ahead.x, made.front()->getPosition().x, 1.0f);
     EXPECT_NEAR(ahead.z, made.front()->getPosition().z, 1.0f);
     EXPECT_TRUE(made.front()->isSelected(0));
+
+    // Cancel closes either dialog and makes nothing, whatever is chosen.
+    const std::size_t count = units().getUnits().size();
+    const auto parkedNow = parked(*deck);
+    for (const char* name : {"TL/Editor/AddUnitDialog", "TL/Editor/AddPlaneAirstripDialog"})
+    {
+        SCOPED_TRACE(name);
+        player_hands::runScript(std::string("show_overlay('") + name + "', false)");
+        ASSERT_TRUE(findOverlay(name)->isVisible());
+        ASSERT_TRUE(dialog_hands::clickElement(game(), findOverlayElement(std::string(name) + "/Cancel")));
+        EXPECT_FALSE(findOverlay(name)->isVisible());
+        EXPECT_EQ(count, units().getUnits().size());
+        EXPECT_EQ(parkedNow, parked(*deck));
+    }
     expectCleanEnd(battle.end());
 }
 
