@@ -131,4 +131,32 @@ end
 -- frame on, once the unit bars it needs exist (they come after this script).
 add_timer_pause ("tl_show_more_unit_info (true)", 0, false)
 
+-- The mission editor's dialogs (TacticEditor.overlay): OK hands what the
+-- player chose in the lists and fields to the level, Cancel closes the
+-- dialog and changes nothing.
+local ADD_PLANES_DIALOG = "TL/Editor/AddPlaneAirstripDialog"
+local ADD_UNIT_DIALOG = "TL/Editor/AddUnitDialog"
+
+function tl_interface_add_planes_ok ()
+    tl_add_plane_airstrip_dlg_ok ()
+end
+
+function tl_interface_add_unit_ok ()
+    tl_add_unit_ok (false)
+    hide_overlay (ADD_UNIT_DIALOG)
+end
+
+function tl_interface_add_planes_cancel ()
+    hide_overlay (ADD_PLANES_DIALOG)
+end
+
+function tl_interface_add_unit_cancel ()
+    hide_overlay (ADD_UNIT_DIALOG)
+end
+
+set_on_mouse_clicked (ADD_PLANES_DIALOG .. "/OK", "tl_interface_add_planes_ok")
+set_on_mouse_clicked (ADD_PLANES_DIALOG .. "/Cancel", "tl_interface_add_planes_cancel")
+set_on_mouse_clicked (ADD_UNIT_DIALOG .. "/OK", "tl_interface_add_unit_ok")
+set_on_mouse_clicked (ADD_UNIT_DIALOG .. "/Cancel", "tl_interface_add_unit_cancel")
+
 log_message ("tl_interface.lua: interface bound")

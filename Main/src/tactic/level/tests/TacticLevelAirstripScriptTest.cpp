@@ -5,6 +5,7 @@
 // weapons' and aircraft's unit methods.
 
 #include "TLSampleFightSupport.h"
+#include "TLDialogHands.h"
 #include "TLSceneChecks.h"
 
 #include "AINode.h"
@@ -21,6 +22,7 @@
 #include "TLUnitSelection.h"
 #include "TextConvert.h"
 
+#include <OgreExt/WideText.h>
 #include <OgreCamera.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
@@ -225,14 +227,26 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     EXPECT_EQ(typesOf("Ships"), captions(list("tl_gui_ship_unit_list")));
     EXPECT_EQ(typesOf("Airplanes"), captions(list("tl_gui_airplane_unit_list")));
 
-    // Aircraft for the one selected carrier: two of each chosen type.
+    // Aircraft for the one selected carrier: two of each type the player
+    // picks, the second with Ctrl held, and OK clicked.
     QM::CListBoxGuiElementNew& addPlanes = list("tl_gui_addplane_unit_list");
     player_hands::runScript("tl_add_list_airplanes('tl_gui_addplane_unit_list')"
-                            " tl_unselect_all(0) tl_select_unit(0, 'Carrier1')");
-    addPlanes.setSelectedItems({rowOf(addPlanes, "SampleFighter"), rowOf(addPlanes, "SampleBomber")});
-    findOverlayElement("tl_gui_addplane_count_text")->setCaption("2");
-    dialog->show();
-    player_hands::runScript("tl_add_plane_airstrip_dlg_ok()");
+                            " tl_unselect_all(0) tl_select_unit(0, 'Carrier1')"
+                            " show_overlay('TL/Editor/AddPlaneAirstripDialog', false)");
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(game().frame());
+    const int fighterRow = rowOf(addPlanes, "SampleFighter");
+    const int bomberRow = rowOf(addPlanes, "SampleBomber");
+    ASSERT_GE(fighterRow, 0);
+    ASSERT_GE(bomberRow, 0);
+    ASSERT_TRUE(dialog_hands::clickRow(game(), addPlanes, fighterRow));
+    ASSERT_TRUE(dialog_hands::clickRow(game(), addPlanes, bomberRow, {SDL_SCANCODE_LCTRL}));
+    EXPECT_TRUE(addPlanes.isItemSelected(fighterRow));
+    EXPECT_TRUE(addPlanes.isItemSelected(bomberRow));
+    ASSERT_TRUE(dialog_hands::typeText(game(), findOverlayElement("tl_gui_addplane_count_text"), "2"));
+    ASSERT_EQ("2", OgreExt::WideText::toNarrow(
+                       OgreExt::WideText::fromDisplay(findOverlayElement("tl_gui_addplane_count_text")->getCaption())));
+    ASSERT_TRUE(dialog_hands::clickElement(game(), findOverlayElement("TL/Editor/AddPlaneAirstripDialog/OK")));
     EXPECT_FALSE(dialog->isVisible());
     const std::map<std::string, std::vector<std::int32_t>> two = {{"Bomber", {0, 0}}, {"Fighter", {0, 0}}};
     EXPECT_EQ(two, parked(*deck));
@@ -241,9 +255,18 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     // the camera for the dialog's player and selected for the local one.
     QM::CListBoxGuiElementNew& ships = list("tl_gui_ship_unit_list");
     QM::CListBoxGuiElementNew& planes = list("tl_gui_airplane_unit_list");
-    ships.setSelectIndex(rowOf(ships, "SampleDestroyer"));
-    planes.setSelectIndex(rowOf(planes, "SampleFighter"));
-    findOverlayElement("tl_gui_editor_current_player_value")->setCaption("1");
+    Ogre::Overlay* addUnit = findOverlay("TL/Editor/AddUnitDialog");
+    player_hands::runScript("tl_unselect_all(0) show_overlay('TL/Editor/AddUnitDialog', false)");
+    ASSERT_TRUE(addUnit->isVisible());
+    ASSERT_TRUE(game().frame());
+    const int destroyerRow = rowOf(ships, "SampleDestroyer");
+    const int planeRow = rowOf(planes, "SampleFighter");
+    ASSERT_GE(destroyerRow, 0);
+    ASSERT_GE(planeRow, 0);
+    ASSERT_TRUE(dialog_hands::clickRow(game(), ships, destroyerRow));
+    ASSERT_TRUE(dialog_hands::clickRow(game(), planes, planeRow));
+    EXPECT_TRUE(ships.isItemSelected(destroyerRow));
+    ASSERT_TRUE(dialog_hands::typeText(game(), findOverlayElement("tl_gui_editor_current_player_value"), "1"));
     // The camera looks over open water west of the cruiser, where nothing
     // stands in the new ship's way.
     Ogre::Camera& camera = *game().level->getCamera();
@@ -255,7 +278,8 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
             names.insert(name);
         return names;
     }();
-    player_hands::runScript("tl_unselect_all(0) tl_add_unit_ok(false)");
+    ASSERT_TRUE(dialog_hands::clickElement(game(), findOverlayElement("TL/Editor/AddUnitDialog/OK")));
+    EXPECT_FALSE(addUnit->isVisible());
     std::vector<TLUnit*> made;
     for (const auto& [name, each] : units().getUnits())
         if (before.count(name) == 0 && each->Parent == nullptr)
@@ -266,6 +290,20 @@ TEST_F(TacticLevelAirstripScriptTest, theEditorsListsAndDialogsWorkOnTheSampleOv
     EXPECT_NEAR(ahead.x, made.front()->getPosition().x, 1.0f);
     EXPECT_NEAR(ahead.z, made.front()->getPosition().z, 1.0f);
     EXPECT_TRUE(made.front()->isSelected(0));
+
+    // Cancel closes either dialog and makes nothing, whatever is chosen.
+    const std::size_t count = units().getUnits().size();
+    const auto parkedNow = parked(*deck);
+    for (const char* name : {"TL/Editor/AddUnitDialog", "TL/Editor/AddPlaneAirstripDialog"})
+    {
+        SCOPED_TRACE(name);
+        player_hands::runScript(std::string("show_overlay('") + name + "', false)");
+        ASSERT_TRUE(findOverlay(name)->isVisible());
+        ASSERT_TRUE(dialog_hands::clickElement(game(), findOverlayElement(std::string(name) + "/Cancel")));
+        EXPECT_FALSE(findOverlay(name)->isVisible());
+        EXPECT_EQ(count, units().getUnits().size());
+        EXPECT_EQ(parkedNow, parked(*deck));
+    }
     expectCleanEnd(battle.end());
 }
 

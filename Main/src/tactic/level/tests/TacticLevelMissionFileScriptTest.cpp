@@ -4,10 +4,12 @@
 // the running battle.
 
 #include "TLSampleFightSupport.h"
+#include "TLDialogHands.h"
 #include "TLSceneChecks.h"
 
 #include "OverlayAccess.h"
 #include "ScriptManager.h"
+#include "TLModuleServices.h"
 #include "TLPlayerInterface.h"
 #include "TLScriptFunctions.h"
 #include "TextConvert.h"
@@ -97,18 +99,29 @@ protected:
 TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnits)
 {
     // The mission-text dialog filled from the sample texts and the editor
-    // sample's script, the editor's choices made in its lists.
+    // sample's script, the editor's choices clicked in its drop-down lists.
     player_hands::runScript("tl_create_mission_info (0) tl_create_mission_info (1, '_beginsample_editor')");
+    ASSERT_TRUE(showOverlayByName("TL/Editor/MissionTextDialog"));
+    ASSERT_TRUE(game().frame());
     QM::CComboBoxGuiElement& begin = combo("TL/Editor/BeginMission");
     QM::CComboBoxGuiElement& functions = combo("TL/Editor/FuncList");
-    ASSERT_GE(rowOf(begin, "Editor sample"), 0);
-    begin.setSelectIndex(rowOf(begin, "Editor sample"));
+    QM::CComboBoxGuiElement& win = combo("TL/Editor/WinMission");
     ASSERT_EQ(2, functions.getItemCount());
     EXPECT_TRUE(functions.isVisible());
-    functions.setSelectIndex(rowOf(functions, "sample_editor_checkUSA"));
-    combo("TL/Editor/WinMission").setSelectIndex(rowOf(combo("TL/Editor/WinMission"), "_winsample_editor"));
+    const struct
+    {
+        QM::CComboBoxGuiElement* box;
+        const char* caption;
+    } choices[] = {{&begin, "Editor sample"}, {&functions, "sample_editor_checkUSA"}, {&win, "_winsample_editor"}};
+    for (const auto& choice : choices)
+    {
+        SCOPED_TRACE(choice.caption);
+        const int row = rowOf(*choice.box, choice.caption);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(dialog_hands::chooseInCombo(game(), *choice.box, row));
+        EXPECT_EQ(row, choice.box->getSelectIndex());
+    }
     // The preview shows the chosen briefing and victory text.
-    ASSERT_TRUE(showOverlayByName("TL/Editor/MissionTextDialog"));
     EXPECT_EQ(0, whitePixels(208, 80, 816, 200)) << "text before any preview";
     player_hands::runScript("tl_create_mission_info (5)");
     ASSERT_TRUE(game().frame());
@@ -126,8 +139,9 @@ TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnit
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(game().step());
     ASSERT_TRUE(shipsAndPlanes().empty());
-    findOverlayElement("tl_gui_prompt_text")->setCaption("roundtrip");
     ASSERT_TRUE(showOverlayByName("TL/Prompt"));
+    ASSERT_TRUE(game().frame());
+    ASSERT_TRUE(dialog_hands::typeText(game(), findOverlayElement("tl_gui_prompt_text"), "roundtrip"));
     EXPECT_TRUE(scriptTrue("tl_load_mission_from_file ()"));
     EXPECT_FALSE(isOverlayShown("TL/Prompt"));
     EXPECT_EQ("sample_editor", game().level->getMissionRecord().missionName);
@@ -155,7 +169,9 @@ TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnit
 TEST_F(TacticLevelMissionFileScriptTest, theMissionInformationWindowPausesTheBattleWithItsText)
 {
     ASSERT_FALSE(game().level->paused());
-    player_hands::runScript("tl_add_to_mission_info ('IDS_SAMPLE_MISSION_TASK', 2) tl_show_mission_info ()");
+    // A text the game's own table translated goes in as it stands.
+    player_hands::runScript("tl_add_to_mission_info ('IDS_SAMPLE_MISSION_TASK', 2)"
+                            " tl_add_to_mission_info (tl_i18n ('IDS_GAME_SPEED'), 0) tl_show_mission_info ()");
     EXPECT_TRUE(game().level->paused());
     EXPECT_FALSE(isOverlayShown(TLScriptFunctions::PAUSE_OVERLAY));
     EXPECT_TRUE(scriptTrue("tl_is_modal_dialog_visible ()"));
@@ -166,6 +182,12 @@ TEST_F(TacticLevelMissionFileScriptTest, theMissionInformationWindowPausesTheBat
     EXPECT_NE(std::string::npos,
               text.find("\t\tEscort the cruiser squadron past the island and keep the enemy fighter off it.\n"))
         << text;
+    const std::string speed = utf16ToUtf8(getTacticLevelText("IDS_GAME_SPEED"));
+    ASSERT_FALSE(speed.empty());
+    ASSERT_NE("IDS_GAME_SPEED", speed);
+    const std::string info = utf16ToUtf8(game().level->getMissionDescription());
+    ASSERT_GE(info.size(), speed.size() + 1);
+    EXPECT_EQ(speed + "\n", info.substr(info.size() - speed.size() - 1)) << "the last line";
     EXPECT_EQ(utf16ToUtf8(game().level->getMissionDescription() + game().level->getWeatherInfluence().infoWeather),
               text);
 
