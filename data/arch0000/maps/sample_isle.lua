@@ -38,6 +38,11 @@ local function deployment_area (name, z)
 end
 deployment_area ("Attack1", 3400)
 deployment_area ("Defend1", -3400)
+-- A network game's deploying players each have an area of their own, the
+-- first player's where the attacker deploys, the second's where the
+-- defender does.
+deployment_area ("NetworkPlanerPlayer_0", 3400)
+deployment_area ("NetworkPlanerPlayer_1", -3400)
 
 -- The island's buildings and the rest of its layout.
 tl_restore_units ("sample_isle")
