@@ -115,6 +115,8 @@ public:
         mInput.button(true, button);
     }
     void dragTo(int x, int y) const { mInput.moveTo(x, y); }
+    // A motion of the mouse, as a view or a turret follows it.
+    void moveBy(int dx, int dy) const { mInput.moveBy(dx, dy); }
     void release(Uint8 button = SDL_BUTTON_LEFT) const { mInput.button(false, button); }
 
     // Keys pressed in order and held, as for Ctrl+Shift+Z.

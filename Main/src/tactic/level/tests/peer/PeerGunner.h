@@ -2,8 +2,9 @@
 
 // The "gunner" part of the lock-step peer: in the cooperative sample battle
 // the guest's player takes "Cruiser1" under his own hands with the
-// direct-control click, mans its anti-aircraft guns and fires them with
-// Space held through the window system.  On both machines, after the same
+// direct-control click, mans its anti-aircraft guns, turns the turret at the
+// nearest enemy dive bomber with the mouse and fires with Space held, both
+// through the window system.  On both machines, after the same
 // cycles, the gun he sits at is destroyed (he moves to the next), and later
 // every gun left: the cruiser is given back.  After every cycle each machine
 // writes who mans which ship, the cruiser's active gun and its guns' state,
@@ -23,7 +24,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <ostream>
 #include <string>
 
@@ -35,6 +39,8 @@ class Gunner
 {
 public:
     static constexpr std::int32_t TAKE_AT = 20;
+    // Once he sits at the gun, the player keeps it on the bomber.
+    static constexpr std::int32_t AIM_FROM = 30;
     static constexpr std::int32_t FIRE_FROM = 40;
     static constexpr std::int32_t FIRE_UNTIL = 90;
     static constexpr std::int32_t FIRST_GUN_LOST_AT = 120;
@@ -52,6 +58,8 @@ public:
         TLUnit* cruiser = unit(CRUISER);
         if (mGuest && cycle == TAKE_AT && cruiser != nullptr)
             mLevel.sendUnitDirectControlClick(mLevel.getMyPlayerNum(), cruiser);
+        if (mGuest && cycle >= AIM_FROM && cycle <= FIRE_UNTIL)
+            aim(cycle);
         if (mGuest && cycle == FIRE_FROM)
             mHands.hold({SDL_SCANCODE_SPACE});
         if (mGuest && cycle == FIRE_UNTIL)
@@ -97,6 +105,14 @@ public:
             }
             output << (gun->isDead() ? "dead" : "alive") << "/" << gun->ReloadCounter << "/"
                    << gun->TimeFiringCurrent;
+            // Where the turret points is battle state the player's aim changes.
+            if (const auto* cannon = dynamic_cast<const TLCannonUnit*>(gun))
+            {
+                float yaw = 0.0f;
+                float elevation = 0.0f;
+                cannon->getTurretAngles(yaw, elevation);
+                output << "/" << yaw << "/" << elevation;
+            }
         }
         output << "\n";
     }
@@ -121,6 +137,72 @@ private:
             if (TLUnitCockpit* cockpit = cockpits->getCockpitAt(index); cockpit != nullptr && cockpit->substitutedUnit)
                 cockpit->substitutedUnit->makeMeDead(false, "peer", -1, 0);
     }
+
+    // How far the active gun points beside and below the nearest enemy dive
+    // bomber, as the player sees it: the horizontal angle and the
+    // elevation's difference, in radians.
+    struct Miss
+    {
+        bool seen = false;
+        float yaw = 0.0f;
+        float pitch = 0.0f;
+    };
+    Miss miss() const
+    {
+        Miss result;
+        TLUnit* cruiser = unit(CRUISER);
+        const TLUnitCockpit* cockpit = cruiser != nullptr ? cruiser->getActiveCockpit() : nullptr;
+        auto* gun = cockpit != nullptr ? dynamic_cast<TLCannonUnit*>(cockpit->substitutedUnit) : nullptr;
+        const Ogre::SceneNode* barrel = gun != nullptr ? gun->getWeaponNode() : nullptr;
+        if (barrel == nullptr)
+            return result;
+        const Ogre::Vector3 from = barrel->_getDerivedPosition();
+        const TLUnit* bomber = nullptr;
+        for (const char* name : {"Divebomber1", "Divebomber2"})
+            if (const TLUnit* found = unit(name); found != nullptr && !found->isDead() &&
+                (bomber == nullptr || from.distance(found->getPosition()) < from.distance(bomber->getPosition())))
+                bomber = found;
+        if (bomber == nullptr)
+            return result;
+        const Ogre::Vector3 pointing = barrel->_getDerivedOrientation() * Ogre::Vector3::UNIT_X;
+        const Ogre::Vector3 toBomber = (bomber->getPosition() - from).normalisedCopy();
+        const float wrapped =
+            std::atan2(toBomber.x, toBomber.z) - std::atan2(pointing.x, pointing.z) + Ogre::Math::PI;
+        result.seen = true;
+        result.yaw = wrapped - Ogre::Math::TWO_PI * std::floor(wrapped / Ogre::Math::TWO_PI) - Ogre::Math::PI;
+        result.pitch = std::asin(std::clamp(toBomber.y, -1.0f, 1.0f)) -
+                       std::asin(std::clamp(pointing.normalisedCopy().y, -1.0f, 1.0f));
+        return result;
+    }
+
+    // The mouse as the player moves it: whenever the turret has come to
+    // rest, the motion that takes out what he misses by (the ship camera
+    // turns the turret against the motion).
+    void aim(std::int32_t cycle)
+    {
+        const Miss now = miss();
+        if (!now.seen)
+            return;
+        std::cerr << "tactic_level_peer: aim after cycle " << cycle << ": " << now.yaw << " " << now.pitch
+                  << std::endl;
+        if (turretAtRest())
+            mHands.moveBy(motion(now.yaw), motion(now.pitch));
+    }
+    bool turretAtRest() const
+    {
+        TLUnit* cruiser = unit(CRUISER);
+        const TLUnitCockpit* cockpit = cruiser != nullptr ? cruiser->getActiveCockpit() : nullptr;
+        return cockpit != nullptr && std::abs(cockpit->yawSet.target - cockpit->yawSet.current) < AT_REST &&
+               std::abs(cockpit->pitchSet.target - cockpit->pitchSet.current) < AT_REST;
+    }
+    static int motion(float missing)
+    {
+        return static_cast<int>(std::clamp(std::lround(-missing / TURN_PER_UNIT), -MOST_MOTION, MOST_MOTION));
+    }
+
+    static constexpr long MOST_MOTION = 300;
+    static constexpr float TURN_PER_UNIT = 0.005f;
+    static constexpr float AT_REST = 1e-4f;
 
     TacticLevelModule& mLevel;
     player_hands::WindowHands mHands;

@@ -8,10 +8,10 @@
 // equal line for line.
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
-//                     [orders | battle | weather | trees | houses | pilots | gunner]
+//                     [orders | battle | weather | trees | houses | pilots | gunner | placer]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden | houses | houses-off | pilots | gunner]
+//                      trees-hidden | houses | houses-off | pilots | gunner | placer]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -47,12 +47,16 @@
 // controls.  With "gunner" the guest's player mans the cruiser's
 // anti-aircraft guns in the cooperative sample battle, and its guns are lost
 // on both machines alike (PeerGunner.h); each cycle's line is followed by
-// the seats and the cruiser's guns.  Exit code 0 when the battle ran its
+// the seats and the cruiser's guns.  With "placer" both players of a planner
+// game deploy the sample fleet battle and the guest works his placer
+// (PeerPlacer.h); the output begins with each side's deployment and holds
+// the stock and the digest after each of his commands.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
 #include "PeerGunner.h"
 #include "PeerPilots.h"
+#include "PeerPlacer.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
 #include "TLPlayerInterface.h"
@@ -145,6 +149,7 @@ struct PeerOptions
     bool hideHouses = false;
     bool pilots = false;
     bool gunner = false;
+    bool placer = false;
 
     const char* mission() const { return battle || pilots || gunner ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
@@ -178,7 +183,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner]");
+                    "houses | houses-off | pilots | gunner | placer]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -206,6 +211,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.pilots = true;
     else if (argc > 7 && std::string(argv[7]) == "gunner")
         options.gunner = true;
+    else if (argc > 7 && std::string(argv[7]) == "placer")
+        options.placer = true;
     else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
     {
         options.houses = true;
@@ -225,7 +232,8 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
     server = std::make_unique<NetServer>(texts);
     HostInitializer starter;
     // Only planner and simulator games take the host's weather.
-    starter.setup(u"Lock-step test", 0, options.weather ? NGT_SIMULATOR : NGT_COOPERATIVE, u"Host");
+    starter.setup(u"Lock-step test", 0, options.weather || options.placer ? NGT_SIMULATOR : NGT_COOPERATIVE,
+                  u"Host");
     if (!starter.restart())
         return fail("the host cannot start its session");
     NetClient& client = *theNetClient;
@@ -234,15 +242,16 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
     NetGameDescription description;
     server->getGameDescription(description);
     description.setMissionName(options.mission());
-    if (options.weather)
+    if (options.weather || options.placer)
     {
         // A map of its own: without one the battle falls back on the default
         // battle, whose player would take the guest's place.
         description.setMapName(WEATHER_MAP);
-        description.setWeatherIndex(NETWORK_WEATHER);
+        if (options.weather)
+            description.setWeatherIndex(NETWORK_WEATHER);
     }
     server->setGameDescription(description);
-    if (options.battle || options.pilots || options.gunner)
+    if (options.battle || options.pilots || options.gunner || options.placer)
         server->setStartSeed(battleSeed());
     {
         std::ofstream port(options.portFile + ".tmp");
@@ -606,7 +615,7 @@ int cacheFileCount(const StagedGame& game, const std::string& extension)
 }
 
 bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilots* pilots,
-                peer_gunner::Gunner* gunner)
+                peer_gunner::Gunner* gunner, peer_placer::Deployers* deployers)
 {
     NetClient& client = *theNetClient;
     std::ofstream output(options.output);
@@ -624,6 +633,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         writeTrees(output, *game.level);
     if (options.houses)
         writeHouses(output, *game.level);
+    if (deployers != nullptr)
+        deployers->writeState(output, "deployed");
     while (executed < options.cycles)
     {
         if (std::chrono::steady_clock::now() > deadline)
@@ -658,6 +669,13 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         }
         if (fragsLook)
             fragsLook->look(executed, cycle);
+        if (deployers != nullptr)
+        {
+            deployers->write(output, cycle);
+            deployers->look(cycle);
+            if (!deployers->play(cycle))
+                return false;
+        }
         if (cycle == options.extraDrawAfter)
             for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
                 OgreExt::Math::UnitRandom();
@@ -702,6 +720,20 @@ void copyLogs(StagedGame& game, const PeerOptions& options, int player)
                   fs::copy_options::overwrite_existing, error);
 }
 
+// Both players of the planner game deploy: every machine hands over the
+// battle with its own player and sets both deploy flags, as the strategic
+// level of each would.
+bool handOverDeployment(StagedGame& game, int player)
+{
+    const ObjectAttributeRef battle = peer_placer::fleetBattleFor(player);
+    if (!battle)
+        return false;
+    game.application->getInterModuleData() = battle;
+    for (int deploying = 0; deploying < peer_placer::DEPLOYING_PLAYERS; ++deploying)
+        game.level->setDeployModeFlag(deploying, true);
+    return true;
+}
+
 bool runPeer(const PeerOptions& options)
 {
     StagedGame game;
@@ -737,6 +769,8 @@ bool runPeer(const PeerOptions& options)
         return fail("the game did not start");
     handOverToBattle(*game.level, *client);
     const int player = game.level->getMyPlayerNum();
+    if (options.placer && !handOverDeployment(game, player))
+        return fail("the sample fleet battle cannot be handed over");
     game.activate();
     std::unique_ptr<peer_pilots::Pilots> pilots;
     if (options.pilots)
@@ -744,8 +778,12 @@ bool runPeer(const PeerOptions& options)
     std::unique_ptr<peer_gunner::Gunner> gunner;
     if (options.gunner)
         gunner = std::make_unique<peer_gunner::Gunner>(*game.level, game.window(), !options.host);
-    const bool played = pilots && !pilots->takeOver() ? fail("the fighters could not be handed to their players")
-                                                      : playBattle(game, options, pilots.get(), gunner.get());
+    std::unique_ptr<peer_placer::Deployers> deployers;
+    if (options.placer)
+        deployers = std::make_unique<peer_placer::Deployers>(*game.level, !options.host);
+    const bool played = pilots && !pilots->takeOver()
+                            ? fail("the fighters could not be handed to their players")
+                            : playBattle(game, options, pilots.get(), gunner.get(), deployers.get());
     if (options.host)
         lingerForTheGuest();
     game.deactivate();

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -47,11 +47,24 @@
 #        digest and the fighters still flown by the players.
 # gunner: the cooperative battle for 300 cycles, in which the guest's
 #        player takes the cruiser under his hands in cycle 20, fires its
-#        anti-aircraft guns with Space held from cycle 40 to 90, loses the
+#        anti-aircraft guns with Space held from cycle 40 to 90 while he
+#        turns the turret at the nearest enemy dive bomber, loses the
 #        gun he sits at in cycle 120 and every gun left in cycle 200: as
 #        same (the outputs hold the seats, the active gun and the guns'
-#        state of every cycle), both machines ran the same commands, the
-#        guest fired, moved to the next gun, and sent exactly one release.
+#        state of every cycle, the turrets' angles among it), both machines
+#        ran the same commands, the guest fired, mostly with the gun turned
+#        at an enemy dive bomber by his mouse, moved to the next gun, and
+#        sent exactly one release.
+# placer: a planner game of the sample fleet battle, twelve ships and
+#        forty planes waiting a side, in which both players deploy; the
+#        guest (player 1) clicks "add one" and "add all" on his destroyer row
+#        in one frame after cycle 20, stores two destroyers back after cycle
+#        50 and turns his destroyers after cycle 70: as same, both machines
+#        ran the same commands, the deployment kept to the network game's
+#        limits (35 planes, then no ship, for player 0; 8 ships for player
+#        1), "add all" carried the stock the guest saw and made no unit
+#        beyond the stock, the stored destroyers went back to it, the turn
+#        turned them, and only the guest's units list changed.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -93,6 +106,10 @@ elif [ "$mode" = pilots ]; then
 elif [ "$mode" = gunner ]; then
     extra=(gunner)
     host_extra=(gunner)
+elif [ "$mode" = placer ]; then
+    cycles=100
+    extra=(placer)
+    host_extra=(placer)
 elif [ "$mode" = frags ]; then
     # The first units die some way into the battle.
     cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
@@ -254,7 +271,70 @@ if [ "$mode" = gunner ]; then
     [ "$after" -eq $((before - 1)) ] || fail "the lost gun's place stayed: $(gunner_line 120) / $(gunner_line 130)"
     gunner_line 130 | grep -q ' held Cruiser1 active 0 ' || fail "the guest did not move on: $(gunner_line 130)"
     gunner_line 250 | grep -q ' held - ' || fail "the cruiser was not given back: $(gunner_line 250)"
+    # While he fired, the guest's gun pointed at the bomber most of the time.
+    aims=$(grep -o 'aim after cycle [0-9]*: .*' "$work/join.err" | awk '$4 + 0 >= 40 && $4 + 0 <= 90 { print $5, $6 }')
+    taken=$(echo "$aims" | grep -c .)
+    on=$(echo "$aims" | awk '{ y = $1 < 0 ? -$1 : $1; p = $2 < 0 ? -$2 : $2; if (y < 0.1 && p < 0.1) n++ } END { print n + 0 }')
+    [ "$taken" -ge 10 ] && [ $((on * 2)) -ge "$taken" ] ||
+        fail "the guest's gun did not point at the bomber ($on of $taken aims): $(echo "$aims" | tr '\n' ',' | cut -c 1-300)"
     echo "the guest manned the cruiser's guns in step for $cycles cycles and gave it back once"
+    exit 0
+fi
+
+if [ "$mode" = placer ]; then
+    expect_in_step
+    [ "$(commands_run "$work/host.log")" = "$(commands_run "$work/join.log")" ] ||
+        fail "the machines ran other commands: $(diff <(commands_run "$work/host.log") <(commands_run "$work/join.log") | head -n 5)"
+    for command in nmdtDeployModeAddUnitClick nmdtDeployModeAddMultipleClick nmdtDeployModeStoreUnitClick \
+        nmdtBattlePlacerSetUnitOrientation; do
+        [ "$(commands_run "$work/host.log" | grep -c "^net: $command")" = 1 ] ||
+            fail "not one $command: $(commands_run "$work/host.log" | grep -c "^net: $command")"
+    done
+    side() {
+        grep "^$1 player $2: " "$work/host.txt"
+    }
+    # The stock path's count on the side's line.
+    stock() {
+        side "$1" "$2" | grep -o " $3=[0-9-]*" | cut -d= -f2
+    }
+    ships() {
+        side "$1" "$2" | sed 's/.* ships \([0-9]*\) .*/\1/'
+    }
+    destroyer=Ships.SampleDestroyer.Prototype
+    # Player 0's forty planes (and the carrier's two) met the plane limit,
+    # which stops the run before any ship; player 1's twelve ships the ship
+    # limit.
+    [ "$(stock deployed 0 Airplanes.SampleFighter.Prototype)" = 7 ] ||
+        fail "player 0's deployment did not make 35 planes: $(side deployed 0)"
+    [ "$(stock deployed 0 Ships.SampleCruiser.Prototype) $(stock deployed 0 Ships.SampleCarrier.Prototype)" = "11 1" ] ||
+        fail "player 0's deployment made ships after the plane limit: $(side deployed 0)"
+    side deployed 1 | grep -q " ships 8 planes 0 made 8 0 stock $destroyer=4\$" ||
+        fail "player 1's deployment did not make 8 ships: $(side deployed 1)"
+    seen=$(grep -o 'add all sent with a stock of [0-9]*' "$work/join.err" | grep -o '[0-9]*$')
+    [ "$seen" = 4 ] || fail "the guest's add all did not carry the stock he saw: $seen"
+    # "Add one" ran first, so "add all" could make one fewer than it asked
+    # for; what found no place in the area went back to the stock.
+    [ "$(($(ships 30 1) + $(stock 30 1 $destroyer)))" = 12 ] || fail "destroyers were made or lost beyond the stock: $(side 30 1)"
+    [ "$(ships 30 1)" -gt 8 ] || fail "the guest's clicks made no destroyer: $(side 30 1)"
+    [ "$(ships 60 1)" = $(($(ships 30 1) - 2)) ] && [ "$(stock 60 1 $destroyer)" = $(($(stock 30 1 $destroyer) + 2)) ] ||
+        fail "the two destroyers did not go back to the stock: $(side 30 1) / $(side 60 1)"
+    [ "$(side 60 0 | cut -d' ' -f2-)" = "$(side deployed 0 | cut -d' ' -f2-)" ] || fail "the host's side changed: $(side 60 0)"
+    before=$(grep '^69 headings:' "$work/host.txt")
+    after=$(grep '^80 headings:' "$work/host.txt")
+    turned=$(diff <(echo "$before" | tr ' ' '\n' | tail -n +3) <(echo "$after" | tr ' ' '\n' | tail -n +3) | grep -c '^>')
+    [ "$turned" -ge 1 ] || fail "no destroyer turned: $before / $after"
+    # The host's list shows his own stock, which nothing changed; the
+    # guest's was rebuilt after each of his commands.
+    list_changes() {
+        grep -o 'units list after cycle [0-9]*' "$work/$1.err" | grep -o '[0-9]*$'
+    }
+    [ "$(list_changes host | wc -l)" = 1 ] || fail "the host's units list changed: $(grep 'units list' "$work/host.err")"
+    for range in "20 30" "50 60"; do
+        set -- $range
+        list_changes join | awk -v from="$1" -v to="$2" '$1 > from && $1 <= to { found = 1 } END { exit !found }' ||
+            fail "the guest's list did not change between cycles $1 and $2: $(grep 'units list' "$work/join.err")"
+    done
+    echo "both players deployed and the guest's placer commands kept the machines in step for $cycles cycles"
     exit 0
 fi
 
