@@ -40,11 +40,9 @@ deployment_area ("Attack1", 3400)
 deployment_area ("Defend1", -3400)
 -- A network game's deploying players each have an area of their own, the
 -- first player's where the attacker deploys, the second's where the
--- defender does.  A game of one machine has no base player of the network.
-if tl_network_get_base_player () >= 0 then
-    deployment_area ("NetworkPlanerPlayer_0", 3400)
-    deployment_area ("NetworkPlanerPlayer_1", -3400)
-end
+-- defender does; a battle of one machine leaves them unused and unseen.
+deployment_area ("NetworkPlanerPlayer_0", 3400)
+deployment_area ("NetworkPlanerPlayer_1", -3400)
 
 -- The island's buildings and the rest of its layout.
 tl_restore_units ("sample_isle")

@@ -188,9 +188,9 @@ TEST_F(TacticLevelAreasTest, theBattleEndsWithoutAnAreaNode)
     ASSERT_EQ(0, run("tl_create_area ('Left', 'Rectangular', 'Outlined')"));
     Ogre::SceneManager* scene = game.level->getSceneManager();
     EXPECT_EQ(1, nodesNamed(*scene->getRootSceneNode(), "TLAreaManager"));
-    // The map's battle zone, landing zone and two deployment areas, and the
-    // script's.
-    EXPECT_EQ(5, nodesNamed(*scene->getRootSceneNode(), "TLArea_"));
+    // The map's battle zone, landing zone, two deployment areas and the two
+    // network players' areas, and the script's.
+    EXPECT_EQ(7, nodesNamed(*scene->getRootSceneNode(), "TLArea_"));
     game.deactivate();
     EXPECT_EQ(nullptr, theTLAreaManager);
     EXPECT_EQ(nullptr, game.level->getBattleZone());

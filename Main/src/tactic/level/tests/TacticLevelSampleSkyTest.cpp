@@ -89,7 +89,8 @@ TEST(TacticLevelSampleSky, theMorningShowsItsDomeSunAndFogAndTheBattleLeavesNoth
 
     const Ogre::Vector3 sun = game.level->getSunNode()->_getDerivedPosition();
     EXPECT_TRUE(sun.positionEquals(EAST_SEA + 12000.0f * towardsSun, 1.0f)) << sun;
-    const Ogre::Vector3 sky = EAST_SEA + turned(towardsSun, -40.0f, 14.0f) * 20000.0f;
+    // Clear of the panels under the minimap in the window's upper right.
+    const Ogre::Vector3 sky = EAST_SEA + turned(towardsSun, -25.0f, 14.0f) * 20000.0f;
     // The horizon band rings the scene 12 km from its middle, short of the
     // fog's start here: it hides the far sea and shows its own colour.
     const Ogre::Vector3 level = Ogre::Vector3(ahead.x, 0.0f, ahead.z).normalisedCopy();
