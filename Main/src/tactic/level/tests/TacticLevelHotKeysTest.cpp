@@ -9,6 +9,7 @@
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
 #include "TLMessageLines.h"
+#include "QMIndicatorManager.h"
 #include "TLModuleServices.h"
 #include "TLUnit.h"
 #include "TLUnitSelection.h"
@@ -31,6 +32,8 @@
 class TacticLevelHotKeysTest : public StagedKeyFixture
 {
 public:
+    using StagedKeyFixture::element;
+    using StagedKeyFixture::facade;
     // The staged battle starts with no camera of its own; the player looks
     // on from the overview, as a mission hands it over.
     void SetUp() override
@@ -232,6 +235,49 @@ const std::vector<HotKeyRow>& hotKeyRows()
              ASSERT_TRUE(msgBoxShown());
              EXPECT_EQ(t.game.level->getMissionsText().getText("tactic_level_hotkeys"), HotKeys::boxText());
          }},
+        {"uWithOnlyDirectActionTakesNothing",
+         {SDL_SCANCODE_U},
+         [](HotKeys& t) {
+             t.select("Cruiser1");
+             t.game.level->setOnlyDirectAction(true);
+         },
+         [](HotKeys& t) {
+             EXPECT_EQ(nullptr, t.game.level->getPlayerUnit(t.me()));
+             t.game.level->setOnlyDirectAction(false);
+         }},
+        {"ctrlDHidesTheOrderLines",
+         {SDL_SCANCODE_LCTRL, SDL_SCANCODE_D},
+         nullptr,
+         [](HotKeys& t) { EXPECT_TRUE(t.units().HideOrderLines); }},
+        {"ctrlShiftDMarksEveryUnitToShowItsLines",
+         {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_D},
+         nullptr,
+         [](HotKeys& t) {
+             EXPECT_FALSE(t.units().HideOrderLines);
+             for (const auto& [name, each] : t.units().getUnits())
+                 EXPECT_TRUE(each->AlwaysShowOrderLines) << name;
+         }},
+        {"ctrlDWhilePausedLeavesTheLines",
+         {SDL_SCANCODE_LCTRL, SDL_SCANCODE_D},
+         [](HotKeys& t) { t.facade().setPaused(true, true); },
+         [](HotKeys& t) { EXPECT_FALSE(t.units().HideOrderLines); }},
+        {"ctrlShiftIHidesTheIndicators",
+         {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_I},
+         [](HotKeys& t) {
+             ASSERT_NE(nullptr, t.game.level->getIndicatorManager());
+             t.game.level->getIndicatorManager()->setVisible(true);
+         },
+         [](HotKeys& t) {
+             EXPECT_FALSE(t.game.level->getIndicatorManager()->isVisible());
+             EXPECT_FALSE(msgBoxShown()) << "the last message is I alone";
+         }},
+        {"mFoldsTheMinimapAway",
+         {SDL_SCANCODE_M},
+         [](HotKeys& t) {
+             t.facade().showMinimap(true);
+             ASSERT_TRUE(HotKeys::element("TL/Main/Minimap").isVisible());
+         },
+         [](HotKeys&) { EXPECT_FALSE(HotKeys::element("TL/Main/Minimap").isVisible()); }},
         {"f12WhileDeployingDoesNotPause",
          {SDL_SCANCODE_F12},
          [](HotKeys& t) { t.game.level->setDeployModeFlag(t.me(), true); },
