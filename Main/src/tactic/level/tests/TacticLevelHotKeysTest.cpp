@@ -228,6 +228,14 @@ const std::vector<HotKeyRow>& hotKeyRows()
              EXPECT_EQ(t.game.level->getMissionsText().getText("deploy_help_string"), HotKeys::boxText());
              t.game.level->setDeployModeFlag(t.me(), false);
          }},
+        {"f1InAnAircraftShowsTheFlyingHelp",
+         {SDL_SCANCODE_F1},
+         [](HotKeys& t) { t.takeOver("Fighter1"); },
+         [](HotKeys& t) {
+             ASSERT_EQ("CCPlane", HotKeys::camera());
+             ASSERT_TRUE(msgBoxShown());
+             EXPECT_EQ(t.game.level->getMissionsText().getText("plane_help_string"), HotKeys::boxText());
+         }},
         {"f1ShowsTheHotKeys",
          {SDL_SCANCODE_F1},
          nullptr,
