@@ -5,6 +5,7 @@
 #include "StagedNetworkGame.h"
 #include "StagedKeyFixture.h"
 
+#include "GameConsole.h"
 #include "MessageBox.h"
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
@@ -395,6 +396,24 @@ TEST_F(TacticLevelHotKeysTest, debugRowsActOnlyWithDebugControls)
     }
     press({SDL_SCANCODE_F8});
     EXPECT_EQ(Ogre::PM_SOLID, eye.getPolygonMode());
+}
+
+TEST_F(TacticLevelHotKeysTest, ctrlF1WithDebugControlsPausesAndOpensTheConsole)
+{
+    ASSERT_NE(nullptr, theGameConsole);
+    theGameConsole->setConsoleSupport(true);
+    press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_F1});
+    EXPECT_FALSE(game.level->isBattlePaused()) << "needs debug controls";
+    EXPECT_FALSE(isConsoleVisible());
+
+    game.level->setDebugControlUnits(true);
+    press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_F1});
+    EXPECT_TRUE(game.level->isBattlePaused());
+    EXPECT_TRUE(isConsoleVisible());
+    press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_F1});
+    EXPECT_FALSE(game.level->isBattlePaused());
+    EXPECT_FALSE(isConsoleVisible());
+    theGameConsole->setConsoleSupport(false);
 }
 
 TEST_F(TacticLevelHotKeysTest, altShiftSLetsTheBattleEndBeJudgedWithoutAProfile)
