@@ -15,7 +15,6 @@
 --
 -- Keys (the group TL/INTERFACE of the key binder):
 --   Pause, F12         pause or resume the battle (the pause panel shows)
---   '                  game speed 1
 --   =                  game speed doubled, up to 16
 --   -                  game speed halved, down to 1/4
 
@@ -91,6 +90,23 @@ function tl_interface_set_speed (speed)
     log_message ("tl_interface: game speed " .. tostring (tl_get_game_speed ()))
 end
 
+-- The hot keys' scripts (the level calls them by name): the digit keys
+-- store the selection as a group (with Ctrl) and select a group again; M
+-- folds the minimap away and back.
+function tl_main_gui_group_selection (name)
+    tl_group_selection (tl_interface_player (), name)
+end
+
+function tl_main_gui_select_group (name)
+    tl_unselect_all (tl_interface_player ())
+    tl_select_group (tl_interface_player (), name)
+end
+
+function tl_main_gui_toggle_minimap ()
+    local minimap = ge_get (MINIMAP)
+    tl_show_minimap (not (minimap and minimap:is_visible ()))
+end
+
 set_on_mouse_pressed (MAIN_PANEL, "tl_interface_on_press")
 set_on_mouse_dragged (MAIN_PANEL, "tl_interface_on_drag")
 set_on_mouse_released (MAIN_PANEL, "tl_interface_on_release")
@@ -114,7 +130,6 @@ begin_group ("TL/INTERFACE")
 -- still end the pause.
 bind_key ({KC_PAUSE, priority = 0}, "tl_interface_toggle_pause ()", KEY_REPEAT)
 bind_key ({KC_F12, priority = 0}, "tl_interface_toggle_pause ()", KEY_REPEAT)
-bind_key (KC_APOSTROPHE, "tl_interface_set_speed (1)", KEY_REPEAT)
 bind_key (KC_EQUALS, "tl_interface_set_speed (tl_get_game_speed () * 2)", KEY_REPEAT)
 bind_key (KC_MINUS, "tl_interface_set_speed (tl_get_game_speed () / 2)", KEY_REPEAT)
 end_group ()

@@ -587,11 +587,17 @@ void TacticLevelModule::keyPressed(OgreExt::KeyEvent* event)
     if (gui != nullptr && gui->getCurrentKeeper() != nullptr && !mDebugControlUnits
         && event->getKey() != OgreExt::KC_ESCAPE)
         return;
+    if (event->getKey() == OgreExt::KC_RETURN)
+    {
+        sendChatLine(*event);
+        return;
+    }
     if (mIsInterfaceDisabledByScript)
         return;
     if (event->getKey() == OgreExt::KC_BACK && mIconManager)
         mIconManager->setMode(mIconManager->getMode() == TLIconManager::IM_HIDE_ALL ? TLIconManager::IM_HIDE
                                                                                    : TLIconManager::IM_HIDE_ALL);
+    handleHotKey(*event);
 }
 
 // The typed line goes out with Enter (the hot keys); until then the hot keys

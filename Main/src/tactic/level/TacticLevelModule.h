@@ -1390,6 +1390,27 @@ private:
     std::vector<SharedRef<TLUnit>> localSelection() const;
     // The point under the cursor; false when the cursor shows the sky.
     bool pickCursorPoint(Ogre::Vector3& out) const;
+    // The hot keys of a key press, one handler a key (TacticLevelModuleKeys.cpp).
+    void sendChatLine(OgreExt::KeyEvent& event);
+    void handleHotKey(OgreExt::KeyEvent& event);
+    void handleEscapeKey(OgreExt::KeyEvent& event);
+    void handleGroupKey(OgreExt::KeyEvent& event);
+    void handleNextUnitKey(const OgreExt::KeyEvent& event);
+    void handleExplosionKey(OgreExt::KeyEvent& event);
+    void handleRotateModeKey(OgreExt::KeyEvent& event);
+    void handleDirectControlKey(OgreExt::KeyEvent& event);
+    void handleLastMessageKey(OgreExt::KeyEvent& event);
+    void handleSelectionKey(OgreExt::KeyEvent& event);
+    void handleVictoryDebugKey(bool turret);
+    void handleOrderLinesKey(OgreExt::KeyEvent& event);
+    void handleFuelAndLaunchKey(const OgreExt::KeyEvent& event);
+    void handleHelpKey(OgreExt::KeyEvent& event);
+    void handleWireframeKey(OgreExt::KeyEvent& event);
+    void handleOverviewKey(const OgreExt::KeyEvent& event);
+    void resetGameSpeed();
+    void runHotKeyScript(const char* function, const char* argument) const;
+    bool isOverviewActive() const;
+    bool controlsUnit() const;
     bool mTestAirstripPending = false;
     void lookUpBattleZone();
     void deleteAreaManager();

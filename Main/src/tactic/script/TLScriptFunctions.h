@@ -449,6 +449,9 @@ public:
     // The player's selected units in name order, at keys 1, 2, ...
     LuaObject getSelectedUnits(int player);
     void renameAllSelected(const char* name);
+    // In the single-play overview the player's own selected units head
+    // home; the message log tells how many went.
+    void retreatSelected();
     LuaObject getGroupUnits(int player, const char* name);
     // Corners at 0, hidden; the overview camera calls it.
     void resetSelectionRectangle();

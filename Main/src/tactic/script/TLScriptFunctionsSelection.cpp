@@ -24,6 +24,7 @@
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
 #include "TLUnitScriptClass.h"
+#include "TLUnitSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +104,8 @@ bool TLScriptFunctions::bindSelectionFunction(const TLScriptRegistration& entry)
         registerGlobalWithHelp(name, entry.help, entry.args, &F::handleMinimapRightClick);
     else if (name == "tl_get_point_under_cursor")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::getPointUnderCursor);
+    else if (name == "tl_main_gui_retreat_selected")
+        registerGlobalWithHelp(name, entry.help, entry.args, &F::retreatSelected);
     else
         return false;
     return true;
@@ -199,6 +202,31 @@ void TLScriptFunctions::selectGroup(int player, const char* name)
 {
     if (theTLUnitManager != nullptr)
         theTLUnitManager->selectUnitList(player, nameOrEmpty(name));
+}
+
+void TLScriptFunctions::retreatSelected()
+{
+    TLUnitHost* host = TLUnitHost::get();
+    if (theTLUnitManager == nullptr || mBattle == nullptr || host == nullptr || mBattle->hasNetClient()
+        || mBattle->getActiveCameraControllerName() != "CCGodView")
+        return;
+    const TLUnitSelection& selection = theTLUnitManager->getSelection(mBattle->getMyPlayerNum());
+    std::vector<SharedRef<TLUnit>> own;
+    selection.getUnits(own, host->getMySidePlayerNum());
+    const bool othersSelected = own.size() < selection.getMembers().size();
+    std::size_t retreating = 0;
+    for (const SharedRef<TLUnit>& unit : own)
+    {
+        unit->retreat();
+        retreating += (unit->Flags & TLUnit::UF_RETREATING) != 0 ? 1 : 0;
+    }
+    constexpr int RETREAT_LINE = 33;
+    if (retreating == 1)
+        host->showText("IDS_SELECTED_UNIT_RETREAT", RETREAT_LINE);
+    else if (retreating > 1)
+        host->showText("IDS_SELECTED_UNITS_RETREAT", RETREAT_LINE);
+    else if (othersSelected)
+        host->showText("IDS_CANNOT_ENEMY_SELECTED_UNITS_RETREAT", RETREAT_LINE);
 }
 
 LuaObject TLScriptFunctions::unitTable(const std::vector<SharedRef<TLUnit>>& units)

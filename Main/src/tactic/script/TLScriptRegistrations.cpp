@@ -227,7 +227,7 @@ const std::vector<TLScriptRegistration>& getTacticLevelRegistrations()
         {"tl_get_players_count", "int tl_get_players_count ()", F::BattleFlow, "-"},
         {"UnitRandom", "float UnitRandom ()", F::Facade, "-"},
         {"RangeRandom", "float RangeRandom (float Min, float Max)", F::Facade, "n n"},
-        {"tl_main_gui_retreat_selected", "", F::Selection},
+        {"tl_main_gui_retreat_selected", "tl_main_gui_retreat_selected ()", F::Selection, "-"},
         {"tl_set_retreating_disabled", "tl_set_retreating_disabled(bool disabled)", F::BattleFlow, "?b"},
         {"tl_show_directions", "tl_show_directions ()", F::Interface, "-"},
         {"tl_hide_directions", "tl_hide_directions ()", F::Interface, "-"},

@@ -41,6 +41,14 @@ void TLUnitSelection::remove(const std::string& name)
     mUnits.erase(found);
 }
 
+bool TLUnitSelection::hasUnitWithFlags(std::uint32_t mask) const
+{
+    for (const auto& [name, unit] : mUnits)
+        if ((unit->Flags & mask) != 0)
+            return true;
+    return false;
+}
+
 void TLUnitSelection::getUnits(std::vector<SharedRef<TLUnit>>& out, std::int32_t player) const
 {
     out.clear();

@@ -45,6 +45,8 @@ public:
     bool empty() const { return mUnits.empty(); }
     std::size_t size() const { return mUnits.size(); }
     const std::map<std::string, SharedRef<TLUnit>>& getMembers() const { return mUnits; }
+    // Some selected unit has a bit of the mask in its flags; false when empty.
+    bool hasUnitWithFlags(std::uint32_t mask) const;
 
 private:
     std::int32_t mPlayerId;

@@ -2,7 +2,7 @@
 // battle, pressed through SDL's event queue as a player presses them.
 
 #include "StagedNetworkGame.h"
-#include "StagedScriptFixture.h"
+#include "StagedKeyFixture.h"
 #include "TLPlayerInterface.h"
 
 #include "TLAirUnit.h"
@@ -49,22 +49,9 @@ namespace
 // The guard of most keys is a second: 34 steps of 0.03 s.
 constexpr int GUARD_FRAMES = 36;
 
-class TacticLevelDebugKeysTest : public StagedScriptFixture
+class TacticLevelDebugKeysTest : public StagedKeyFixture
 {
 public:
-    // The rows' checks reach the battle as the tests do.
-    using StagedScriptFixture::game;
-    using StagedScriptFixture::units;
-    void SetUp() override
-    {
-        StagedScriptFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // One logic step a frame, so that steps can be counted in frames.
-        game.frameMs = 30;
-        ASSERT_TRUE(frames(2));
-    }
-
     // The keys held for `held` frames, then let go with a frame after.
     void press(std::initializer_list<SDL_Scancode> keys, int held = 1)
     {
@@ -78,22 +65,6 @@ public:
     // A frame that lets the general guard run out.
     void waitOutGuard() { ASSERT_TRUE(frames(GUARD_FRAMES)); }
 
-    int me() const { return game.level->getMyPlayerNum(); }
-    void select(const std::string& name) { units().selectUnitFromNet(me(), name); }
-    TLUnit& unit(const std::string& name) const
-    {
-        TLUnit* found = units().getUnit(name).get();
-        if (found == nullptr)
-            throw std::runtime_error("the battle holds no " + name);
-        return *found;
-    }
-    std::string messageOnLine(int line) const
-    {
-        for (const TLMessage& message : game.level->getMessageLines().getLines())
-            if (message.lineId == line)
-                return utf16ToUtf8(message.text);
-        return std::string();
-    }
     // A plain line of the message log says it.
     bool shown(const std::string& text) const
     {
@@ -208,13 +179,7 @@ TEST_P(TacticLevelDebugKeyRowsTest, keysActAsTheirRowSays)
     game.level->setDebugControlUnits(row.debug);
     if (row.before)
         row.before(*this);
-    const player_hands::WindowHands hands(game.window());
-    for (SDL_Scancode key : row.keys)
-        hands.hold({key});
-    ASSERT_TRUE(game.frame());
-    for (auto it = row.keys.rbegin(); it != row.keys.rend(); ++it)
-        hands.letGo({*it});
-    ASSERT_TRUE(frames(2));
+    pressInOrder(row.keys, 2);
     row.after(*this);
 }
 

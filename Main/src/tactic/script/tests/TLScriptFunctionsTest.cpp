@@ -429,6 +429,7 @@ TEST_F(TLScriptFunctionsTest, registeredNamesKeepTheTableOrderAndLeaveOutFamilie
                                                "tl_get_players_count",
                                                "UnitRandom",
                                                "RangeRandom",
+                                               "tl_main_gui_retreat_selected",
                                                "tl_set_retreating_disabled",
                                                "tl_show_directions",
                                                "tl_hide_directions",
