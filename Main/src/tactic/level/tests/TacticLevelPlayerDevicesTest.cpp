@@ -365,6 +365,14 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     EXPECT_TRUE(press(XK_equal, "tl_interface: game speed 2\n"));
     EXPECT_TRUE(press(XK_equal, "tl_interface: game speed 4\n"));
     EXPECT_TRUE(press(XK_minus, "tl_interface: game speed 2\n"));
-    EXPECT_TRUE(press(XK_apostrophe, "tl_interface: game speed 1\n"));
+    // The apostrophe is the battle's own key, not the script's: the speed
+    // label in the upper left reads 1 again.
+    const ScreenPicture atTwo = hands.grab();
+    hands.pressKey(XK_apostrophe);
+    ScreenPicture atOne;
+    EXPECT_TRUE(waitUntil([&] { atOne = hands.grab(); return atOne.differingPixels(atTwo, 0.0f, 0.03f, 0.2f,
+        0.08f) > 20; }, STATE_TIME)) << "the speed label did not change";
+    hands.releaseKey(XK_apostrophe);
+    keep(atOne, "speed_one");
     EXPECT_TRUE(game.running()) << installation.log();
 }
