@@ -137,7 +137,12 @@ TEST(NetClientHostileHost, packetsOfTheCyclesNotYetPlayedShareOneBudget)
         }
         ASSERT_TRUE(host.sendMarkerAndWait());
         const std::size_t heapGrowth = heapInUse() - std::min(heapInUse(), heapBefore);
-        EXPECT_LE(heapGrowth, NetClient::MAX_HELD_BYTES + (1u << 20)) << "bytes held after the flood";
+        // The heap is the whole process's: the hostile host's side of the
+        // link shares it and may still hold packets the client has not
+        // acknowledged when the marker comes back, more of them on a loaded
+        // machine.  A client without the budget would hold hundreds of
+        // megabytes here.
+        EXPECT_LE(heapGrowth, NetClient::MAX_HELD_BYTES + (2u << 20)) << "bytes held after the flood";
 
         const std::size_t sent = static_cast<std::size_t>(perCycle) * c.cycles;
         const std::size_t held = std::min(sent, budgetPackets);

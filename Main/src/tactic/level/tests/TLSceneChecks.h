@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ColourDifference.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -175,9 +177,7 @@ inline Ogre::ColourValue opaqueMeanColour(Ogre::RenderTarget& target)
 
 inline ::testing::AssertionResult shows(const Ogre::ColourValue& seen, const Ogre::ColourValue& expected)
 {
-    const float tolerance = 0.05f;
-    if (std::abs(seen.r - expected.r) < tolerance && std::abs(seen.g - expected.g) < tolerance &&
-        std::abs(seen.b - expected.b) < tolerance)
+    if (colour_difference::largest(seen, expected) < 0.05f)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "shows " << seen << " instead of " << expected;
 }
