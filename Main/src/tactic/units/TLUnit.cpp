@@ -642,6 +642,8 @@ bool TLUnit::isMeshKnownMissing(const std::string& meshName) { return knownMissi
 
 void TLUnit::addKnownMissingMesh(const std::string& meshName) { knownMissingMeshes().insert(meshName); }
 
+void TLUnit::forgetKnownMissingMeshes() { knownMissingMeshes().clear(); }
+
 void TLUnit::logConstructionCounts()
 {
     if (mConstructorCalled == mDestructorCalled)

@@ -420,6 +420,8 @@ public:
     // Meshes that failed to load once are never tried again in this process.
     static bool isMeshKnownMissing(const std::string& meshName);
     static void addKnownMissingMesh(const std::string& meshName);
+    // For a process whose archives changed: a mesh missing before may be there.
+    static void forgetKnownMissingMeshes();
 
     // The model: a tree of parts built from the template's "Components".
     // The unit owns its top-level parts; each part owns its children.

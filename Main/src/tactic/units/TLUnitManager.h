@@ -245,8 +245,9 @@ public:
     // Basic parameters: read once per template name for the whole run.
     static bool initBasicParamsForUnitFromFile(const std::string& templateName, const std::string& section);
     static TLUnitTemplateInfo* getTemplateInfo(const std::string& templateName);
-    // Every template's file, failure and basic parameters are found once per
-    // run; a process that changes its data between battles forgets them.
+    // Every template's file, failure and basic parameters, and every missing
+    // mesh, are found once per run; a process that changes its data between
+    // battles forgets them.
     // Only while no unit lives: units point at their basic parameters.
     static void forgetTemplates();
     static const TLUnitTemplateInfo& getDefaultTemplateInfo();

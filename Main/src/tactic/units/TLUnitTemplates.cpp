@@ -406,6 +406,7 @@ void TLUnitManager::forgetTemplates()
     fileNameCache().clear();
     failedTemplates().clear();
     templateInfos().clear();
+    TLUnit::forgetKnownMissingMeshes();
 }
 
 TLUnitTemplateInfo* TLUnitManager::getTemplateInfo(const std::string& templateName)

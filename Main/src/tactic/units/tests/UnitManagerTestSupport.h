@@ -218,6 +218,9 @@ protected:
                                 const HeadlessEngine::Options& engine = HeadlessEngine::Options())
         : world(engine)
     {
+        // Each test brings its own archives: what an earlier test's engine
+        // found missing may be there now.
+        TLUnitManager::forgetTemplates();
         TLUnitHost::install(&host);
         setResourceProvider(&provider);
         for (const char* mesh : {"GUI/Empty", "GUI/EmptyZEnabled"})

@@ -3,6 +3,7 @@
 #include "GuiTestWindow.h"
 #include "SampleUnitData.h"
 #include "TLUnit.h"
+#include "TLUnitManager.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneManager.h>
@@ -18,6 +19,8 @@ class UnitWindowScene
 public:
     explicit UnitWindowScene(GuiTestWindow& window) : mWindow(window)
     {
+        // Meshes an earlier test's engine lacked are here.
+        TLUnitManager::forgetTemplates();
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(QM_UNIT_SAMPLES, "FileSystem", "General");
         Ogre::ResourceGroupManager::getSingleton().initialiseResourceGroup("General");
         useSampleUnitData(host, archives);
