@@ -8,6 +8,7 @@
 #include "StagedScript.h"
 
 #include "TLSelectionMark.h"
+#include "TLSelectionMarkManager.h"
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLUnit.h"
@@ -199,5 +200,42 @@ TEST_F(TacticLevelEditorStartTest, everyShapedFunctionAndMethodRefusesWrongArgum
     EXPECT_GT(editorCalls, 10u) << "the editor's own functions are among the calls";
     shaped_refusals::runRefusedCalls(*script, calls);
     EXPECT_TRUE(script->passed()) << script->failures();
+    ASSERT_TRUE(game.frame());
+}
+
+// A marked unit's copy stands ahead of it and takes the selection; a lone
+// marked house turns about its own position.
+TEST_F(TacticLevelEditorStartTest, aMarkedUnitIsCopiedAndALoneHouseTurnsInPlace)
+{
+    placeEditedCruisers();
+    TLUnitManager& units = *game.level->getUnitManager();
+    const std::size_t before = units.getUnits().size();
+    script->run("tl_select_unit (tl_get_my_player (), 'Cruiser1') tl_clone_selection ()");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    // The copy comes as its default modification, mounted units and all.
+    ASSERT_LT(before, units.getUnits().size());
+    const auto& selected = units.getSelection(game.level->getMyPlayerNum()).getMembers();
+    ASSERT_EQ(1u, selected.size());
+    const TLUnit& copy = *selected.begin()->second;
+    const TLUnit& source = editedUnit("Cruiser1");
+    EXPECT_NE(source.getName(), copy.getName());
+    const Ogre::Vector3 ahead = source.getPosition() + source.getOrientation() * Ogre::Vector3(0.0f, 0.0f, 20.0f);
+    EXPECT_NEAR(ahead.x, copy.getPosition().x, 0.01f);
+    EXPECT_NEAR(ahead.z, copy.getPosition().z, 0.01f);
+
+    TLStaticObject& house = islandHouse("sample_isle_house_3");
+    const Ogre::Vector3 houseAt = house.getPosition();
+    const Ogre::Quaternion houseFacing = house.getOrientation();
+    script->run("tl_unselect_all (tl_get_my_player ())");
+    statics().markSelected(&house);
+    ASSERT_EQ(1u, theTLSelectionMarkManager->getMarkedObjects().size());
+    // A house takes a turn into its geometry when its drag ends, as the
+    // editor's scripts frame it.
+    script->run("tl_selection_drag_start ('StaticObject') tl_editor_group_yaw (math.pi / 2) "
+                "tl_selection_drag_end ('StaticObject')");
+    EXPECT_TRUE(script->passed()) << script->failures();
+    EXPECT_TRUE(house.getPosition().positionEquals(houseAt, 0.01f)) << house.getPosition();
+    const Ogre::Quaternion quarter(Ogre::Radian(Ogre::Math::HALF_PI), Ogre::Vector3::UNIT_Y);
+    EXPECT_TRUE(house.getOrientation().equals(quarter * houseFacing, Ogre::Radian(0.001f))) << house.getOrientation();
     ASSERT_TRUE(game.frame());
 }
