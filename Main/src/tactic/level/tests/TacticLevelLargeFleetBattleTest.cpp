@@ -13,6 +13,7 @@
 #include "TLUnitManager.h"
 
 #include "OgreExt/Math.h"
+#include "OgreExt/TextAreaGuiElement.h"
 #include "QMCC.h"
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -128,6 +130,49 @@ int inkInBox(const Frame& frame, const LargeFleetBox& box, int width, int height
         most = std::max(most, entry.second);
     return int(pixels.size()) - most;
 }
+
+// The pixels of a box of the window, given in window pixels, whose colour
+// passes the test.
+template <typename ColourTest>
+int largeFleetPixelsIn(const Frame& frame, const LargeFleetBox& box, int width, int height, ColourTest test)
+{
+    int count = 0;
+    for (int y = std::max(0, int(box.top)); y < std::min(height, int(box.bottom)); ++y)
+        for (int x = std::max(0, int(box.left)); x < std::min(width, int(box.right)); ++x)
+            count += test(frame.atScreen((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height))) ? 1 : 0;
+    return count;
+}
+
+// The list's letters are white; nothing of the sea, the land or the areas is.
+bool largeFleetWhite(const Ogre::ColourValue& c)
+{
+    return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f;
+}
+
+// The attack area's fill.
+bool largeFleetRed(const Ogre::ColourValue& c)
+{
+    return c.r > 0.5f && c.g < 0.3f && c.b < 0.3f;
+}
+
+// The box of the element in window pixels.
+LargeFleetBox largeFleetPixelBox(Ogre::OverlayElement& element, int width, int height)
+{
+    const LargeFleetBox box = boxOfElement(element);
+    return {box.left * float(width), box.top * float(height), box.right * float(width), box.bottom * float(height)};
+}
+
+// How far right, in window pixels, the row's caption is written.
+float largeFleetTextRight(Ogre::OverlayElement& row, int width)
+{
+    const auto* text = dynamic_cast<const OgreExt::TextAreaGuiElement*>(&row);
+    if (text == nullptr)
+        return std::numeric_limits<float>::max();
+    Ogre::Real textWidth = 0;
+    Ogre::Real textHeight = 0;
+    text->getApproxTextBox(textWidth, textHeight);
+    return row._getDerivedLeft() * float(width) + textWidth;
+}
 }
 
 TEST_F(TacticLevelLargeFleetBattleTest, theFirstCreationStopsAtEachPlayersPlaneLimitAndTheRestStaysInStock)
@@ -208,11 +253,21 @@ TEST_F(TacticLevelLargeFleetBattleTest, theFirstFrameThatShowsTheUnitsListShowsI
     ASSERT_FALSE(game.level->isInterfaceDisabledByScript());
     ASSERT_TRUE(game.frame());
     keepLargeFleetPicture("units_list_beside_the_screen");
+    const int width = int(game.window().getWidth());
+    const int height = int(game.window().getHeight());
     // The panels wait beside the screen while the minimap shows; hiding it
     // brings them in.
-    const Ogre::OverlayElement* panel =
-        Ogre::OverlayManager::getSingleton().getOverlayElement(BattlePlacer::UNITS_PANEL);
+    Ogre::OverlayElement* panel = Ogre::OverlayManager::getSingleton().getOverlayElement(BattlePlacer::UNITS_PANEL);
+    Ogre::OverlayElement* placerPanel =
+        Ogre::OverlayManager::getSingleton().getOverlayElement(BattlePlacer::PLACER_PANEL);
     EXPECT_FLOAT_EQ(BattlePlacer::PANELS_CLOSED_LEFT, panel->getLeft());
+    {
+        // Nothing of the waiting list's rows reaches into the window.
+        LargeFleetBox edge = largeFleetPixelBox(*panel, width, height);
+        edge.left = 0.0f;
+        edge.right = 160.0f;
+        EXPECT_EQ(0, largeFleetPixelsIn(Frame(game.window()), edge, width, height, largeFleetWhite));
+    }
     ASSERT_EQ(0, ScriptManager::getSingleton().getCurrentContext()->doString("tl_show_minimap (false)"));
     EXPECT_FLOAT_EQ(BattlePlacer::PANELS_OPEN_LEFT, panel->getLeft());
     ASSERT_TRUE(game.frame());
@@ -222,8 +277,6 @@ TEST_F(TacticLevelLargeFleetBattleTest, theFirstFrameThatShowsTheUnitsListShowsI
     ASSERT_NE(nullptr, list);
     ASSERT_EQ(2, list->getItemCount()) << "fighters and cruisers are left in stock";
     ASSERT_NE(nullptr, list->getGuiElementByItemIndex(0)) << "arranged by the frame that showed the list";
-    const int width = int(game.window().getWidth());
-    const int height = int(game.window().getHeight());
     const auto rowBox = [list](int index) {
         Ogre::OverlayElement* row = list->getGuiElementByItemIndex(index);
         return row != nullptr ? boxOfElement(*row) : LargeFleetBox{0.0f, 0.0f, 0.0f, 0.0f};
@@ -245,6 +298,16 @@ TEST_F(TacticLevelLargeFleetBattleTest, theFirstFrameThatShowsTheUnitsListShowsI
     const Frame atStart(game.window());
     EXPECT_GT(inkInBox(atStart, first, width, height), 30);
     EXPECT_GT(inkInBox(atStart, second, width, height), 30);
+    // The captions, dots and counts stay on their panel, and the two panels
+    // leave no seam for the deployment area under them to show through.
+    const LargeFleetBox onScreen = largeFleetPixelBox(*panel, width, height);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_LE(largeFleetTextRight(*list->getGuiElementByItemIndex(row), width), onScreen.right) << "row " << row;
+    const LargeFleetBox beyond{onScreen.right, onScreen.top, onScreen.right + 160.0f, onScreen.bottom};
+    EXPECT_EQ(0, largeFleetPixelsIn(atStart, beyond, width, height, largeFleetWhite));
+    const LargeFleetBox above = largeFleetPixelBox(*placerPanel, width, height);
+    const LargeFleetBox seam{0.0f, above.bottom - 2.0f, onScreen.right, onScreen.top + 2.0f};
+    EXPECT_EQ(0, largeFleetPixelsIn(atStart, seam, width, height, largeFleetRed));
 
     // The whole stock brought in: the list is rebuilt empty.
     const std::map<std::string, std::int32_t> stock = placer->mUnitsQuantityByPlayer[0];

@@ -36,3 +36,27 @@ TEST_F(TacticLevelObjectDeathHookTest, theScriptHearsEachDestroyedBuildingOnceWi
     script->run("check (#deaths == 1, 'heard after clearing: ' .. #deaths)");
     EXPECT_TRUE(script->passed()) << script->failures();
 }
+
+// A bomb's blast on the island destroys the house it falls on: the hook
+// hears that house once, however often the ruin is hit again, and never the
+// house beyond the blast.
+TEST_F(TacticLevelObjectDeathHookTest, aBlastThatDestroysAHouseRunsTheHookOnceForThatHouseAlone)
+{
+    TLStaticObject& struck = house("sample_isle_house_1");
+    const TLStaticObject& spared = house("sample_isle_house_2");
+    const float sparedHealth = spared.getHealth();
+    script->run("blasted = {} function on_blast (name, house) blasted[#blasted + 1] = name .. '|' .. house end "
+                "tl_set_script_on_object_death ('on_blast')");
+    const float radius = 0.5f * struck.getPosition().distance(spared.getPosition());
+    for (int blast = 0; blast < 2; ++blast)
+    {
+        units().makeGlobalBombExplosion(struck.getPosition(), radius, 1e6f, radius, true, nullptr, 0);
+        EXPECT_TRUE(frames(2));
+    }
+    EXPECT_LE(struck.getHealth(), 0.0f);
+    EXPECT_EQ(sparedHealth, spared.getHealth());
+    script->run("check (#blasted == 1, 'heard ' .. #blasted .. ' deaths') "
+                "check (blasted[1] == '" + struck.getObjectName() + "|" + struck.getHouseTemplate() +
+                "', 'heard ' .. tostring (blasted[1]))");
+    EXPECT_TRUE(script->passed()) << script->failures();
+}

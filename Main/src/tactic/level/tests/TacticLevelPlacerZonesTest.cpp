@@ -18,6 +18,7 @@
 
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/ScrollBarGuiElement.h"
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
 #include <OgreCamera.h>
@@ -94,6 +95,43 @@ protected:
     {
         const OgreExt::GuiElement* element = OgreExt::GuiManager::getSingleton().findGuiElement(name);
         return element != nullptr ? utf16ToUtf8(element->getCaptionW()) : std::string();
+    }
+    // Alt pressed or let go, and the frames that open or close the menu.
+    bool holdAlt(const PlayerInput& hands, bool down)
+    {
+        hands.key(down, SDL_SCANCODE_LALT);
+        return game.frame() && game.frame();
+    }
+    // The bar's thumb taken with the mouse and let go `share` of the way
+    // down the room its track leaves it, a frame for each step.
+    bool dragThumb(const PlayerInput& hands, const OgreExt::ScrollBarGuiElement& bar, float share)
+    {
+        Ogre::OverlayElement* thumb = bar.getThumb();
+        Ogre::OverlayElement* up = bar.getUpButton();
+        Ogre::OverlayElement* down = bar.getDownButton();
+        if (thumb == nullptr || up == nullptr || down == nullptr)
+            return false;
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        const int x = int((thumb->_getDerivedLeft() + thumb->_getWidth() / 2.0f) * width);
+        const float trackTop = up->_getDerivedTop() + up->_getHeight();
+        const float room = down->_getDerivedTop() - trackTop - thumb->_getHeight();
+        const float from = thumb->_getDerivedTop() + thumb->_getHeight() / 2.0f;
+        const float to = trackTop + room * share + thumb->_getHeight() / 2.0f;
+        hands.moveTo(x, int(from * height));
+        if (!game.frame())
+            return false;
+        hands.button(true);
+        if (!game.frame())
+            return false;
+        for (const float at : {(from + to) / 2.0f, to})
+        {
+            hands.moveTo(x, int(at * height));
+            if (!game.frame())
+                return false;
+        }
+        hands.button(false);
+        return game.frame();
     }
     static float yawOf(const TLUnit& unit)
     {
@@ -400,27 +438,43 @@ TEST_F(TacticLevelPlacerZonesTest, aDeployingPlayersSendToPointShiftsHisGroupIns
 
 TEST_F(TacticLevelPlacerZonesTest, deployingSubmarinesShowTheDepthBarAndTakeTheirDepthThroughThePlacer)
 {
-    TLMovementMenu* menu = TLMovementMenu::get();
-    ASSERT_NE(nullptr, menu);
+    ASSERT_NE(nullptr, TLMovementMenu::get());
     const std::vector<TLUnit*> boats =
         heldGroup("Boat", {{1300.0f, 0.0f, 3000.0f}, {1600.0f, 0.0f, 3200.0f}}, "Ships.Sample_sub.Prototype");
     ASSERT_EQ(2u, boats.size());
     deploySelected(boats);
-    menu->update(true);
+    const PlayerInput hands{int(game.window().getWidth()), int(game.window().getHeight())};
+    // Alt held over the player's own selection opens the menu.
+    ASSERT_TRUE(holdAlt(hands, true));
     EXPECT_TRUE(menuElementShown(TLMovementMenu::HEIGHT_BAR));
     EXPECT_EQ("0.00", menuCaption("TL/MovementMenu/UpHeight"));
     EXPECT_EQ("-60.00", menuCaption("TL/MovementMenu/DownHeight"));
+    ASSERT_TRUE(holdAlt(hands, false));
     game.level->setDeployMode(0, false, false, false);
-    menu->update(true);
+    ASSERT_TRUE(holdAlt(hands, true));
+    EXPECT_TRUE(TLMovementMenu::get()->isShown());
     EXPECT_FALSE(menuElementShown(TLMovementMenu::HEIGHT_BAR)) << "ships at sea have no height to choose";
+    ASSERT_TRUE(holdAlt(hands, false));
 
-    // Deploying, every selected unit goes through the placer's own height
-    // rules, which keep a submarine at the surface.
+    // Deploying, the depth the player drags the bar to goes through the
+    // placer's own height rules, which keep a submarine at the surface.
     game.level->setDeployMode(0, true, false, false);
     for (TLUnit* boat : boats)
         boat->getSceneNode()->setPosition(boat->getPosition() + Ogre::Vector3(0.0f, -30.0f, 0.0f));
     const std::vector<Ogre::Vector3> before = positionsOf(boats);
-    TLMovementMenu::letSetHeightSelectedUnits(0, -20.0f);
+    ASSERT_TRUE(holdAlt(hands, true));
+    auto* bar = dynamic_cast<OgreExt::ScrollBarGuiElement*>(
+        OgreExt::GuiManager::getSingleton().findGuiElement(TLMovementMenu::HEIGHT_BAR));
+    ASSERT_NE(nullptr, bar);
+    ASSERT_TRUE(bar->getOverlayElement()->isVisible());
+    const unsigned opened = bar->getTopVisible();
+    ASSERT_TRUE(dragThumb(hands, *bar, 1.0f / 3.0f));
+    ASSERT_TRUE(holdAlt(hands, false));
+    // A third of the way from 0 to -60.
+    EXPECT_NE(opened, bar->getTopVisible()) << "the thumb was dragged";
+    EXPECT_NEAR(33.0, double(bar->getTopVisible()), 5.0);
+    EXPECT_NE(std::string::npos, game.installation.log().find("net: letSetHeightSelectedUnits"))
+        << "the bar's move became the height command";
     for (std::size_t i = 0; i < boats.size(); ++i)
     {
         expectNear(before[i], boats[i]->getPosition(), "stays where it is");

@@ -2,6 +2,7 @@
 // in the test process, its sample battle running, Lua run between frames as
 // a mission script runs.
 
+#include "ShapedCallRefusals.h"
 #include "StagedScriptFixture.h"
 
 #include "ScriptArgs.h"
@@ -41,87 +42,6 @@
 
 namespace
 {
-// One shaped function or method as the generic walk calls it: the Lua
-// expression of the function, the object a method is called on (empty for a
-// global) and the name its errors begin with.
-struct ShapedCall
-{
-    std::string function;
-    std::string self;
-    std::string name;
-    std::string shape;
-};
-
-// Shaped letters in order, each with whether it is optional ("-" has none).
-std::vector<std::pair<char, bool>> letters(const std::string& shape)
-{
-    std::vector<std::pair<char, bool>> result;
-    bool optional = false;
-    for (const char letter : shape)
-    {
-        if (letter == '?')
-            optional = true;
-        else if (letter != ' ' && letter != '-')
-        {
-            result.emplace_back(letter, optional);
-            optional = false;
-        }
-    }
-    return result;
-}
-
-// A value each letter takes, and one of another kind where a letter refuses some.
-std::string fitting(char letter)
-{
-    return letter == 'n' ? "1" : letter == 's' ? "'x'" : letter == 't' ? "{}" : "true";
-}
-std::string wrongKind(char letter)
-{
-    return letter == 't' ? "1" : "{}";
-}
-
-std::string commaJoined(const std::vector<std::string>& values)
-{
-    std::string text;
-    for (const std::string& value : values)
-        text += ", " + value;
-    return text;
-}
-
-// Calls that the shape must refuse: one required argument short, one more
-// than the shape takes, each required argument of another kind.
-std::vector<std::string> refusedArgumentLists(const std::string& shape)
-{
-    const auto shaped = letters(shape);
-    std::vector<std::string> required;
-    std::vector<std::string> all;
-    for (const auto& [letter, optional] : shaped)
-    {
-        if (!optional)
-            required.push_back(fitting(letter));
-        all.push_back(fitting(letter));
-    }
-    std::vector<std::string> lists;
-    if (!required.empty())
-        lists.push_back(commaJoined(std::vector<std::string>(required.begin(), required.end() - 1)));
-    all.push_back("1");
-    lists.push_back(commaJoined(all));
-    std::size_t index = 0;
-    for (const auto& [letter, optional] : shaped)
-    {
-        if (optional)
-            continue;
-        if (letter == 'n' || letter == 's' || letter == 't')
-        {
-            std::vector<std::string> wrong = required;
-            wrong[index] = wrongKind(letter);
-            lists.push_back(commaJoined(wrong));
-        }
-        ++index;
-    }
-    return lists;
-}
-
 class TacticLevelScriptHooksTest : public StagedScriptFixture
 {
 protected:
@@ -180,33 +100,6 @@ protected:
         unit->makeMeDead(false, "killed by the test", -1, 0);
     }
 
-    // Every global of the level with a shape and every method with one, a
-    // method called on a live unit where the class is the unit's, else on a
-    // table without an object.
-    std::vector<ShapedCall> shapedCalls() const
-    {
-        std::vector<ShapedCall> calls;
-        for (const auto* table : {&getTacticLevelRegistrations(), &getEditorRegistrations()})
-            for (const TLScriptRegistration& entry : *table)
-                if (*entry.args != '\0' && script->global(entry.name).isFunction())
-                    calls.push_back({entry.name, "", entry.name, entry.args});
-        auto add = [&calls](const auto* scriptClass, const std::string& self) {
-            if (scriptClass == nullptr)
-                return;
-            for (const auto& [method, shape] : scriptClass->getMethodShapes())
-                calls.push_back({scriptClass->uniqueName(method), self, method, shape});
-        };
-        add(facade().getUnitScriptClass(), "tl_get_unit ('Destroyer1')");
-        add(facade().getTerrainScriptClass(), "{}");
-        add(facade().getRiverScriptClass(), "{}");
-        add(facade().getForestBrushScriptClass(), "{}");
-        add(facade().getStaticObjectScriptClass(), "{}");
-        add(facade().getProgressBarScriptClass(), "{}");
-        add(facade().getAreaScriptClass(), "{}");
-        add(facade().getAreaAppearanceScriptClass(), "{}");
-        return calls;
-    }
-
     // Per script class, how many methods it registers and how many of them
     // carry a shape.
     std::vector<std::pair<std::size_t, std::size_t>> methodCounts() const
@@ -260,21 +153,9 @@ TEST_F(TacticLevelScriptHooksTest, everyShapedFunctionAndMethodRefusesWrongArgum
     EXPECT_EQ(std::vector<std::string>{}, TLScriptFunctions::findUnshapedNames(script->context()));
     for (const auto& [methods, shaped] : methodCounts())
         EXPECT_EQ(methods, shaped) << "a script class registers a method without a shape";
-    const std::vector<ShapedCall> calls = shapedCalls();
+    const std::vector<shaped_refusals::ShapedCall> calls = shaped_refusals::shapedCalls(*script, facade(), "Destroyer1");
     ASSERT_FALSE(calls.empty());
-    for (const ShapedCall& call : calls)
-    {
-        const bool method = !call.self.empty();
-        const std::string prefix = call.name + ": ";
-        for (const std::string& arguments : refusedArgumentLists(call.shape))
-        {
-            const std::string what = call.name + " (" + (arguments.empty() ? "" : arguments.substr(2)) + ")";
-            script->run("staged_self = " + (method ? call.self : std::string("nil")) +
-                        " local e = expect_error (" + call.function + (method ? ", staged_self" : "") + arguments +
-                        ") check (type (e) == 'string' and e:sub (1, " + std::to_string(prefix.size()) + ") == '" +
-                        prefix + "', [==[" + what + " gave ]==] .. tostring (e))");
-        }
-    }
+    shaped_refusals::runRefusedCalls(*script, calls);
     EXPECT_TRUE(script->passed()) << script->failures();
     EXPECT_TRUE(frames(10));
 }
