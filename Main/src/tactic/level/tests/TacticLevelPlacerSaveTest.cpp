@@ -184,12 +184,17 @@ TEST_F(TacticLevelPlacerSaveTest, theDeploymentsSectionComesBackWholeAndWritesTh
 
 TEST_F(TacticLevelPlacerSaveTest, aSectionSavedOpenOrClosedShowsThePlacerAsItWas)
 {
-    const ObjectAttributeRef saved = placerSection(*placer);
-    const std::string text = placerText(saved);
-    ASSERT_NE(nullptr, placer->mAreasList);
+    // The map's areas of player 0, and a second one (drawn by nobody) that
+    // he had chosen, which the list does not start with.
     std::vector<TLArea*> ownAreas;
     placer->getPlayerAreas(ownAreas, 0);
     ASSERT_FALSE(ownAreas.empty());
+    ASSERT_NE(nullptr, placeZone("Attack2", NEAR_ZONE.x, NEAR_ZONE.z - 1500.0f, 800.0f, 800.0f));
+    placer->fillAreasList();
+    placer->mActiveZoneNames[0] = "Attack2";
+    const ObjectAttributeRef saved = placerSection(*placer);
+    const std::string text = placerText(saved);
+    ASSERT_NE(nullptr, placer->mAreasList);
 
     {
         SCOPED_TRACE("open during reinforcements");
@@ -204,7 +209,12 @@ TEST_F(TacticLevelPlacerSaveTest, aSectionSavedOpenOrClosedShowsThePlacerAsItWas
         EXPECT_TRUE(placer->isShown());
         EXPECT_TRUE(isOverlayShown(BattlePlacer::OVERLAY));
         EXPECT_TRUE(isOverlayShown(BattlePlacer::UNITS_OVERLAY));
-        EXPECT_EQ(static_cast<int>(ownAreas.size()), placer->mAreasList->getItemCount());
+        EXPECT_EQ(static_cast<int>(ownAreas.size()) + 1, placer->mAreasList->getItemCount());
+        EXPECT_EQ("Attack2", placer->getActiveZoneName(0));
+        std::vector<StringW> chosen;
+        placer->mAreasList->getSelectedCaptions(chosen);
+        ASSERT_EQ(1u, chosen.size());
+        EXPECT_EQ("Attack2", placer->mAreaNames[chosen.front()]);
         for (const TLArea* area : ownAreas)
             EXPECT_TRUE(area->isVisible()) << area->getName();
     }
