@@ -9,6 +9,7 @@
 #include "TLSaveResume.h"
 
 #include "OverlayAccess.h"
+#include "TLAreaAppearance.h"
 #include "TLPlayerAIData.h"
 #include "TLUIMinimap.h"
 #include "TLUnitRecords.h"
@@ -203,6 +204,8 @@ TEST_F(TacticLevelPlacerSaveTest, aSectionSavedOpenOrClosedShowsThePlacerAsItWas
         writeChildValue<BooleanAttribute>(open, "IsInitialDeploy", false);
         placer->hidePlacerScreens();
         placer->mAreasList->removeAll();
+        for (TLArea* area : ownAreas)
+            area->getAppearance()->setColour(Ogre::ColourValue::Blue);
         reload(open);
         EXPECT_EQ(4, placer->mBattlePlacerMode);
         EXPECT_FALSE(placer->mIsInitialDeploy);
@@ -215,8 +218,12 @@ TEST_F(TacticLevelPlacerSaveTest, aSectionSavedOpenOrClosedShowsThePlacerAsItWas
         placer->mAreasList->getSelectedCaptions(chosen);
         ASSERT_EQ(1u, chosen.size());
         EXPECT_EQ("Attack2", placer->mAreaNames[chosen.front()]);
-        for (const TLArea* area : ownAreas)
+        // Player 0 attacks: his areas in the attackers' red.
+        for (TLArea* area : ownAreas)
+        {
             EXPECT_TRUE(area->isVisible()) << area->getName();
+            EXPECT_EQ(Ogre::ColourValue::Red, area->getAppearance()->getColour()) << area->getName();
+        }
     }
     {
         SCOPED_TRACE("closed");
