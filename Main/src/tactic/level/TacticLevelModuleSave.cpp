@@ -4,6 +4,7 @@
 #include "TacticLevelModule.h"
 
 #include "AICommandValues.h"
+#include "BattlePlacer.h"
 #include "BoundValues.h"
 #include "KeyBinder.h"
 #include "Log.h"
@@ -243,9 +244,8 @@ ObjectAttributeRef TacticLevelModule::saveAll()
 void TacticLevelModule::saveManagers(const ObjectAttributeRef& section)
 {
     const char* const prefix = "TacticLevelModule::saveAll() - can't save ";
-    // The placer writes its section once it exists; a save has the section
-    // all the same.
-    saveSection(section, "BattlePlacer");
+    const ObjectAttributeRef placer = saveSection(section, "BattlePlacer");
+    noteFailure(!mBattlePlacer || mBattlePlacer->save(placer), std::string(prefix) + "mBattlePlacer");
     const ObjectAttributeRef indicators = saveSection(section, "IndicatorManager");
     noteFailure(mIndicatorManager != nullptr && mIndicatorManager->save(indicators),
                 std::string(prefix) + "QMIndicatorManager");
@@ -306,6 +306,9 @@ void TacticLevelModule::loadAll(const ObjectAttributeRef& section)
     restoreStepPacing(section);
     restoreNameCounters(section);
     restoreHandedOverBattle();
+    // The placer takes the loaded battle's set-up before its section.
+    if (mBattlePlacer)
+        mBattlePlacer->initFromBattleInfo(true);
     TLAISupervisor::resetDefaultModifications();
     loadMap(mMapName);
     if (!mMissionToLoad.empty() && !mMissionInfo.missionName.empty())
@@ -361,6 +364,7 @@ void TacticLevelModule::loadManagers(const ObjectAttributeRef& section)
         mStaticObjectManager->restoreHealth(savedSection(section, "StaticObjects"));
     noteFailure(mIndicatorManager != nullptr && mIndicatorManager->load(savedOrEmptySection(section, "IndicatorManager")),
                 prefix + "QMIndicatorManager");
+    noteFailure(!mBattlePlacer || mBattlePlacer->load(savedSection(section, "BattlePlacer")), prefix + "mBattlePlacer");
     noteFailure(!mScriptFunctions || mScriptFunctions->loadAll(savedSection(section, "ScriptFunctions")),
                 prefix + "mScriptFunctions");
     QMTimerManager* timers = QMTimerManager::getSingletonPtr();
@@ -416,7 +420,8 @@ void TacticLevelModule::restoreStepPacing(const ObjectAttributeRef& section)
     if (!section->getChild(STEP_PACING))
         return;
     const double owed = readChildValue<FloatAttribute>(section, STEP_PACING, 0.0, false, LOAD_ALL);
-    if (!(owed >= 0.0 && owed < static_cast<double>(SINGLE_PLAY_PACING_MS)))
+    // A battle paused since its first frame (a deployment) owes a whole step.
+    if (!(owed >= 0.0 && owed <= static_cast<double>(SINGLE_PLAY_PACING_MS)))
     {
         logWarning(LOAD_ALL, "'StepPacing' is out of range; the battle's pace starts anew");
         return;

@@ -82,6 +82,16 @@ public:
     void dialogClosed(const std::string& command) override { (void)command; }
     // Left for a placer that wants a say after the dialog's own operations.
     virtual void afterDialogHook() {}
+    // The battle's saved section "BattlePlacer" (BattlePlacerSave.cpp).
+    // save writes the values, bound to the members, and the collections;
+    // false only for a null section.  load runs after the reset of the
+    // battle start and initFromBattleInfo(true): it takes back what the save
+    // holds, finds the waiting units' records and AI nodes again and shows
+    // the placer as it was.  Damaged parts are logged and left out; a null
+    // section loads nothing.  Both true otherwise.
+    virtual bool save(const ObjectAttributeRef& section);
+    virtual bool load(const ObjectAttributeRef& section);
+    void serializeState(const ObjectAttributeRef& section, bool loading);
 
     // afterLoad false: the reset of every new battle.  afterLoad true: a
     // loaded battle takes the sides' modifications and its game mode from
@@ -440,6 +450,19 @@ private:
     void closePlacer(const std::vector<TLArea*>& areas);
     void hideScreens(const std::vector<TLArea*>& areas);
     void turnRivalsToFace();
+    // The saved section's collections (BattlePlacerSave.cpp).
+    void saveFormations(const ObjectAttributeRef& section);
+    void saveAirgroups(const ObjectAttributeRef& section);
+    void saveStock(const ObjectAttributeRef& section);
+    void saveUnits(const ObjectAttributeRef& section);
+    void saveDelayedUnits(const ObjectAttributeRef& section);
+    void loadFormations(const ObjectAttributeRef& section);
+    void loadAirgroups(const ObjectAttributeRef& section);
+    void loadStock(const ObjectAttributeRef& section);
+    void loadUnits(const ObjectAttributeRef& section);
+    void loadDelayedUnits(const ObjectAttributeRef& section);
+    void loadDelayedUnit(std::int32_t player, const std::string& path, const ObjectAttributeRef& saved);
+    static void warnBeyondPlayers(const ObjectAttributeRef& collection, const std::string& name);
 
     static BattlePlacer* msSingleton;
     TLPlacerHost& mHost;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Attribute.h"
+#include "ObjectAttribute.h"
 #include "TLBattlePlacerView.h"
 
 #include <OgreVector.h>
@@ -27,6 +28,13 @@ struct DelayedUnitInfo
         : mInfo(info), mPlayerID(player), mAINode(node)
     {
     }
+    // A record of a saved battle, without its starting record and AI node:
+    // the placer finds those again (BattlePlacerSave.cpp).
+    explicit DelayedUnitInfo(const ObjectAttributeRef& saved);
+
+    // The saved record's fields, bound to the object: from then on the
+    // object reads the fields.  Loading first takes the object's values.
+    bool serialize(const ObjectAttributeRef& object, bool loading);
 
     // 1 aircraft, 2 ship, 0 anything else, from the record's "Modification"
     // ("Airplanes.…", "Ships.…"); read once, then kept.
@@ -54,6 +62,12 @@ struct DelayedUnitInfo
 struct UnitPlacement
 {
     UnitPlacement(TLUnit* unit, const std::string& zone) : mUnit(unit), mUnitZone(zone) {}
+    // The unit is looked up by its saved name: null when the battle has none.
+    explicit UnitPlacement(const ObjectAttributeRef& saved);
+
+    // The unit goes by name; the other fields are bound as the delayed
+    // record's are.
+    bool serialize(const ObjectAttributeRef& object, bool loading);
 
     TLUnit* mUnit;
     std::string mUnitZone;
@@ -73,6 +87,9 @@ struct FormationInfo
         : mFormationType(type), mParentID(parent), mPlayerID(player)
     {
     }
+    explicit FormationInfo(const ObjectAttributeRef& saved);
+
+    bool serialize(const ObjectAttributeRef& object, bool loading);
 
     std::string mFormationType;
     std::int32_t mParentID;

@@ -24,6 +24,10 @@ struct GameDescriptor
     std::int32_t ExperiencePlayer = 2;
     std::int32_t ExperienceAI = 2;
     std::int32_t PlayerCountry = 1;
+
+    // Bound to the object of a saved battle as the placer's other values are
+    // (defined with the placer's saved state).
+    void serialize(const ObjectAttributeRef& object, bool loading);
 };
 
 // What the computer players' control asks of the battle placer: the units
