@@ -5,6 +5,7 @@
 #include "StagedNetworkGame.h"
 #include "StagedKeyFixture.h"
 
+#include "AIOrdersQueue.h"
 #include "GameConsole.h"
 #include "MessageBox.h"
 #include "TLCameraControllerManager.h"
@@ -353,6 +354,8 @@ TEST_F(TacticLevelHotKeysTest, ctrlTabHandsTheControlsOnAlongTheOwnAircraft)
     ASSERT_FALSE(HasFatalFailure());
     press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_TAB});
     EXPECT_EQ(&unit("Fighter1"), game.level->getPlayerUnit(me()));
+    EXPECT_EQ("AIOExecuteCommands.AICJustFlyDistance", unit("Bomber2").getOrdersQueue()->getDescription())
+        << "the aircraft left flies straight on";
 
     press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_TAB});
     press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_TAB});
