@@ -3,9 +3,11 @@
 // statistics window, the landing party's panel and the screen's switches.
 
 #include "StagedScriptFixture.h"
+#include "TLPlayerInterface.h"
 
 #include "BattlePlacer.h"
 #include "MessageBox.h"
+#include "TLAirUnit.h"
 #include "TLArea.h"
 #include "TLAreaAppearance.h"
 #include "TLAreaManager.h"
@@ -96,6 +98,32 @@ TEST_F(TacticLevelInterfaceScriptTest, aMessageBoxShowsTheMissionsTextAndItsButt
     EXPECT_EQ(0u, boxText().find(u"k"));
     clickCentreOf("MsgBox/No");
     EXPECT_FALSE(msgBoxShown());
+}
+
+// The kamikaze switch as the player meets it: the action panel offers the
+// action for his selected aircraft of a ramming country, and a click on it
+// arms them; with the switch off the panel offers it no more.
+TEST_F(TacticLevelInterfaceScriptTest, theKamikazeSwitchTakesTheActionOffThePanel)
+{
+    auto* plane = dynamic_cast<TLAirUnit*>(units().getUnit("Fighter1").get());
+    ASSERT_NE(nullptr, plane);
+    // The staged fleet is American; this fighter flies for Japan.
+    plane->Country = 2;
+    units().selectUnitFromNet(game.level->getMyPlayerNum(), plane->getNameRef());
+    ASSERT_TRUE(frames(2));
+    OgreExt::ButtonGuiElement* offered = player_hands::actionButton(*game.level, "Kamikadze");
+    ASSERT_NE(nullptr, offered);
+    ASSERT_FALSE(plane->IsKamikadzeEnabled);
+    clickCentreOf(offered->getName().c_str());
+    EXPECT_TRUE(plane->IsKamikadzeEnabled);
+    ASSERT_TRUE(frames(1));
+    EXPECT_NE(nullptr, player_hands::actionButton(*game.level, "KamikadzeLight")) << "lit once armed";
+
+    script->run("tl_enable_kamikaze_mode (false)");
+    ASSERT_TRUE(frames(2));
+    EXPECT_EQ(nullptr, player_hands::actionButton(*game.level, "Kamikadze"));
+    EXPECT_EQ(nullptr, player_hands::actionButton(*game.level, "KamikadzeLight"));
+    EXPECT_TRUE(script->passed()) << script->failures();
 }
 
 TEST_F(TacticLevelInterfaceScriptTest, theCursorStatisticsAndSwitchesChangeTheScreen)
