@@ -21,6 +21,7 @@
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/TextAreaGuiElement.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -97,6 +99,41 @@ TEST_F(TacticLevelInterfaceScriptTest, aMessageBoxShowsTheMissionsTextAndItsButt
     EXPECT_TRUE(element("MsgBox/Yes").isVisible());
     EXPECT_EQ(0u, boxText().find(u"k"));
     clickCentreOf("MsgBox/No");
+    EXPECT_FALSE(msgBoxShown());
+}
+
+// A mission's line longer than the box is wide goes on over the next lines:
+// it adds no text beside the box.
+TEST_F(TacticLevelInterfaceScriptTest, aLongLineInAMessageBoxWrapsWithinTheBox)
+{
+    std::string line;
+    for (int i = 0; i < 8; ++i)
+        line += "The convoy turns north at dawn. ";
+    const auto whiteBesideTheBox = [this](const Frame& frame) {
+        Ogre::OverlayElement& box = element("MsgBox/Frame");
+        Ogre::OverlayElement& area = element("MsgBox/MultiString");
+        int count = 0;
+        for (float y = area._getDerivedTop(); y < area._getDerivedTop() + area._getHeight(); y += 0.002f)
+            for (float x = box._getDerivedLeft() + box._getWidth() + 0.005f; x < 1.0f; x += 0.002f)
+                count += shows(frame.atScreen(x, y), Ogre::ColourValue::White) ? 1 : 0;
+        return count;
+    };
+    script->run("tl_show_msg_box ('short', 0, '')");
+    ASSERT_TRUE(frames(2));
+    const int before = whiteBesideTheBox(Frame(game.window()));
+    clickCentreOf("MsgBox/OK");
+    script->run("tl_show_msg_box ('" + line + "', 0, '')");
+    ASSERT_TRUE(frames(2));
+    ASSERT_TRUE(msgBoxShown());
+    auto* text = dynamic_cast<OgreExt::TextAreaGuiElement*>(&element("MsgBox/MultiString"));
+    ASSERT_NE(nullptr, text);
+    EXPECT_GT(text->getLineCount(), 3u);
+    const Frame frame(game.window());
+    keepPicture("QM_INTERFACE_SCRIPT_PICTURES", "long_line_box");
+    EXPECT_GT(pixelsOf(frame, "MsgBox/MultiString", Ogre::ColourValue::White), 200);
+    // The battle goes on behind the box: a wake may whiten a few pixels.
+    EXPECT_LE(whiteBesideTheBox(frame), before + 20);
+    clickCentreOf("MsgBox/OK");
     EXPECT_FALSE(msgBoxShown());
 }
 
