@@ -510,11 +510,12 @@ TEST_F(TacticLevelHotKeysNetworkTest, enterSendsTheChatLineClosesItAndGivesTheKe
     Ogre::OverlayElement& line = element("TL/Main/ChatInputArea");
     tap(SDL_SCANCODE_T);
     ASSERT_TRUE(line.isVisible());
+    type(SDL_SCANCODE_H, "h");
+    type(SDL_SCANCODE_I, "i");
     type(SDL_SCANCODE_A, "a");
     ASSERT_TRUE(network->runCycles(3));
     EXPECT_TRUE(selected().empty()) << "the letters typed command nothing";
-    // What the player typed.
-    line.setCaption("hia");
+    EXPECT_EQ("hia", std::string(line.getCaption()));
     tap(SDL_SCANCODE_RETURN);
     EXPECT_FALSE(line.isVisible());
     EXPECT_EQ("", std::string(line.getCaption()));
