@@ -29,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 namespace
@@ -109,7 +108,7 @@ TEST_F(TacticLevelInterfaceScriptTest, aLongLineInAMessageBoxWrapsWithinTheBox)
     std::string line;
     for (int i = 0; i < 8; ++i)
         line += "The convoy turns north at dawn. ";
-    const auto whiteBesideTheBox = [this](const Frame& frame) {
+    const auto whiteBesideTheBox = [](const Frame& frame) {
         Ogre::OverlayElement& box = element("MsgBox/Frame");
         Ogre::OverlayElement& area = element("MsgBox/MultiString");
         int count = 0;
