@@ -295,8 +295,8 @@ private:
     bool runAground();
     void moveByController();
     bool isExternalMoveOrder() const;
-    // The front order flies the aircraft by its own commands: an attack run
-    // or a landing.
+    // The front order flies the aircraft by its own commands: an attack run,
+    // a landing, or the straight leg after the player let it go.
     bool isFlownByOwnOrder() const;
     void rollOut();
     void crushWhatItFallsInto();

@@ -55,6 +55,9 @@ const char* const TORPEDO_RUN_ORDER = "AIOTorpedoing";
 // commands; the pilot's own steering would turn the aircraft away.
 const char* const CARRIER_LANDING_ORDER = "AIOLandCarrier";
 const char* const WATER_LANDING_ORDER = "AIWaterLanding";
+// The straight leg of an aircraft that the player has just left: the
+// pilot's steering would turn it away at the first step.
+const char* const STRAIGHT_LEG_COMMAND = "AICJustFlyDistance";
 
 float groundUnder(const Ogre::Vector3& point)
 {
@@ -256,6 +259,11 @@ bool TLAirUnit::isFlownByOwnOrder() const
     if (front == nullptr)
         return false;
     const std::string& name = front->getName();
+    if (name == COMMANDS_ORDER)
+    {
+        const AICommand* command = front->getCommands().getFront();
+        return command != nullptr && command->getName() == STRAIGHT_LEG_COMMAND;
+    }
     return name == DIVE_ORDER || name == MOVING_DIVE_ORDER || name == ROCKET_RUN_ORDER || name == GUIDED_RUN_ORDER
            || name == TORPEDO_RUN_ORDER || name == CARRIER_LANDING_ORDER || name == WATER_LANDING_ORDER;
 }

@@ -230,7 +230,7 @@ public:
     bool isMessageLogShown() const override { return mMessages.isMessageLogShown(); }
     void setLandingWindowEnabled(bool enabled) override { mLandingWindowEnabled = enabled; }
     bool isLandingWindowEnabled() const { return mLandingWindowEnabled; }
-    void setKamikazeModeEnabled(bool enabled) override { mKamikazeModeEnabled = enabled; }
+    void setKamikazeModeEnabled(bool enabled) override;
     void setDirectActionOnly(bool only) override { mOnlyDirectAction = only; }
     void setUnitIconMode(int mode) override;
     CProgressBar* getModuleProgressBar() const override { return mLoadingProgress; }

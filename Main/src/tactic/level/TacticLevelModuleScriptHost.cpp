@@ -56,6 +56,15 @@ void TacticLevelModule::loadActionScripts(const ObjectAttributeRef& object)
         panel->loadActionScripts(object);
 }
 
+// The action panel offers the kamikaze action only while the switch is on:
+// it is built again for the selection it shows.
+void TacticLevelModule::setKamikazeModeEnabled(bool enabled)
+{
+    mKamikazeModeEnabled = enabled;
+    if (TLUIActionPanel* panel = actionPanel(mUserInterface))
+        panel->onSelectionChanged();
+}
+
 void TacticLevelModule::setUnitIconMode(int mode)
 {
     if (mIconManager != nullptr)

@@ -1,3 +1,4 @@
+#include "AICJustFlyDistance.h"
 #include "AIOExecuteCommands.h"
 #include "AIOrdersQueue.h"
 #include "OgreExt/Math.h"
@@ -104,6 +105,42 @@ TEST_F(SampleAircraftFlightStepTest, aFighterRunningDryGetsTheFallOrderAtItsNext
         ASSERT_EQ(glide, queue.getFront());
         ASSERT_EQ(1u, queue.getSize());
     }
+}
+
+// The straight leg that the player leaves an aircraft on runs to its end,
+// though the pilot would rather turn for his point; then the pilot steers
+// again.
+TEST_F(SampleAircraftFlightStepTest, aStraightLegIsFlownToItsEndBeforeThePilotSteersAgain)
+{
+    const Ogre::Vector3 start(0, 900, 0);
+    TLAirUnit& unit = fighter("LeftAlone", start);
+    unit.TargetPos = Ogre::Vector3(-3000, 900, 3000);
+    AIOrdersQueue& queue = *unit.getOrdersQueue();
+    auto* leg = new AIOExecuteCommands();
+    leg->addCommand(new AICJustFlyDistance(200.0f));
+    queue.setOrder(leg, false);
+    const std::string straight = "AIOExecuteCommands.AICJustFlyDistance";
+    std::vector<Ogre::Vector3> track;
+    while (queue.getDescription() == straight && track.size() < 1000)
+    {
+        unit.updateHeightOverLand();
+        unit.update();
+        track.push_back(unit.getPosition());
+    }
+    ASSERT_GT(track.size(), 2u) << "the leg lasted a step or less";
+    const Ogre::Vector3 along = (track.front() - start).normalisedCopy();
+    for (const Ogre::Vector3& point : track)
+    {
+        const Ogre::Vector3 flown = point - start;
+        EXPECT_LT((flown - along * flown.dotProduct(along)).length(), 1.0f) << "off the line";
+    }
+    // It stops at the first step that reaches the distance.
+    const float step = track[1].distance(track[0]);
+    EXPECT_GE(track.back().distance(start), 199.9f);
+    EXPECT_LT(track.back().distance(start), 200.1f + step);
+    unit.updateHeightOverLand();
+    unit.update();
+    EXPECT_EQ("AIOExecuteCommands.AICMoveTo", queue.getDescription());
 }
 
 TEST_F(SampleAircraftFlightStepTest, aLoiteringFighterFliesToTheNewPointsItPicks)

@@ -5,6 +5,7 @@
 #include "StagedNetworkGame.h"
 #include "StagedKeyFixture.h"
 
+#include "AIOrdersQueue.h"
 #include "GameConsole.h"
 #include "MessageBox.h"
 #include "TLCameraControllerManager.h"
@@ -68,6 +69,57 @@ public:
         ASSERT_EQ(&unit(name), game.level->getPlayerUnit(me()));
     }
     void press(const std::vector<SDL_Scancode>& keys) { pressInOrder(keys, 2); }
+
+    // Pixels about the unit's place on the last drawn frame that show the
+    // green of the local side's selection marks.  A ship's mark stands over
+    // its place: the sea hides the half below the waterline.
+    int markPixelsAt(const Frame& frame, const TLUnit& each) const
+    {
+        const Ogre::Vector2 place = player_hands::screenPlace(*game.level->getCamera(), each.getPosition());
+        const float width = float(game.window().getWidth());
+        const float height = float(game.window().getHeight());
+        int count = 0;
+        for (int dy = -16; dy <= 2; ++dy)
+            for (int dx = -12; dx <= 12; ++dx)
+            {
+                const Ogre::ColourValue c = frame.atScreen(place.x + float(dx) / width, place.y + float(dy) / height);
+                count += c.g > c.r + 0.25f && c.g > c.b + 0.25f ? 1 : 0;
+            }
+        return count;
+    }
+    void expectSelectionMarks(const std::set<std::string>& names, bool marked) const
+    {
+        const Frame frame(game.window());
+        for (const std::string& name : names)
+        {
+            const int green = markPixelsAt(frame, unit(name));
+            if (marked)
+                EXPECT_GT(green, 20) << name;
+            else
+                EXPECT_LT(green, 5) << name;
+        }
+    }
+    // A place of the window over sea, away from every unit and from the
+    // interface's panels; x below 0 when there is none.
+    Ogre::Vector2 openSeaPlace() const
+    {
+        const Ogre::Camera& eye = *game.level->getCamera();
+        for (float y = 0.3f; y < 0.7f; y += 0.05f)
+            for (float x = 0.3f; x < 0.7f; x += 0.05f)
+            {
+                Ogre::Vector3 point;
+                if (!game.level->pickWorldPoint(Ogre::Vector3(x, y, 0.0f), point, false)
+                    || game.level->getTerrainHeight(point.x, point.z) >= 0.0f)
+                    continue;
+                const Ogre::Vector2 place(x, y);
+                bool clear = true;
+                for (const auto& [name, each] : units().getUnits())
+                    clear = clear && player_hands::screenPlace(eye, each->getPosition()).distance(place) > 0.08f;
+                if (clear)
+                    return Ogre::Vector2(x, y);
+            }
+        return Ogre::Vector2(-1.0f, -1.0f);
+    }
 };
 
 namespace
@@ -353,6 +405,8 @@ TEST_F(TacticLevelHotKeysTest, ctrlTabHandsTheControlsOnAlongTheOwnAircraft)
     ASSERT_FALSE(HasFatalFailure());
     press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_TAB});
     EXPECT_EQ(&unit("Fighter1"), game.level->getPlayerUnit(me()));
+    EXPECT_EQ("AIOExecuteCommands.AICJustFlyDistance", unit("Bomber2").getOrdersQueue()->getDescription())
+        << "the aircraft left flies straight on";
 
     press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_TAB});
     press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_TAB});
@@ -435,6 +489,54 @@ TEST_F(TacticLevelHotKeysTest, altShiftFEmptiesTheSelectedTanksOnlyWithDebugCont
     EXPECT_GT(unit("Fighter2").FuelPercent, 0.5f);
 }
 
+// The wireframe switch is the program's: a battle started after F8 was
+// pressed in the one before starts solid, as every battle's camera does,
+// and its first F8 turns the switch off, its second shows the wire.
+TEST_F(TacticLevelHotKeysTest, f8InALaterBattleFlipsTheSwitchTheBattleBeforeLeftOn)
+{
+    game.level->setDebugControlUnits(true);
+    press({SDL_SCANCODE_F8});
+    ASSERT_EQ(Ogre::PM_WIREFRAME, game.level->getCamera()->getPolygonMode());
+    game.deactivate();
+    game.activate();
+    ASSERT_TRUE(frames(2));
+    game.level->setDebugControlUnits(true);
+    EXPECT_EQ(Ogre::PM_SOLID, game.level->getCamera()->getPolygonMode());
+    press({SDL_SCANCODE_F8});
+    EXPECT_EQ(Ogre::PM_SOLID, game.level->getCamera()->getPolygonMode());
+    press({SDL_SCANCODE_F8});
+    EXPECT_EQ(Ogre::PM_WIREFRAME, game.level->getCamera()->getPolygonMode());
+    press({SDL_SCANCODE_F8});
+    EXPECT_EQ(Ogre::PM_SOLID, game.level->getCamera()->getPolygonMode());
+}
+
+// What the player sees of the group keys: A marks the fleet on screen in
+// the local side's green, Ctrl+1 stores it, a click on open sea takes the
+// marks away, and 1 brings the fleet and its marks back.
+TEST_F(TacticLevelHotKeysTest, theGroupKeyBringsBackTheMarkedFleetThatAClickOnTheSeaLetGo)
+{
+    press({SDL_SCANCODE_A});
+    const std::set<std::string> fleet = selected();
+    ASSERT_FALSE(fleet.empty());
+    expectSelectionMarks(fleet, true);
+    keepPicture("QM_HOT_KEY_PICTURES", "hot_keys_fleet_marked");
+    press({SDL_SCANCODE_LCTRL, SDL_SCANCODE_1});
+    EXPECT_EQ(text("IDS_GROUP_SELECTION") + " 1", messageOnLine(26));
+
+    const Ogre::Vector2 sea = openSeaPlace();
+    ASSERT_GE(sea.x, 0.0f) << "no open sea in sight";
+    clickAt(sea.x, sea.y);
+    ASSERT_TRUE(frames(1));
+    EXPECT_TRUE(selected().empty());
+    expectSelectionMarks(fleet, false);
+
+    press({SDL_SCANCODE_1});
+    EXPECT_EQ(fleet, selected());
+    EXPECT_EQ(text("IDS_SELECT_GROUP") + " 1", messageOnLine(25));
+    expectSelectionMarks(fleet, true);
+    keepPicture("QM_HOT_KEY_PICTURES", "hot_keys_fleet_again");
+}
+
 // What the player sees: F1's help over the battle, white text on the box,
 // the battle around it; then F12 stops the battle's steps and starts them.
 TEST_F(TacticLevelHotKeysTest, f1ShowsTheHelpBoxAndF12PausesAndResumes)
@@ -507,11 +609,12 @@ TEST_F(TacticLevelHotKeysNetworkTest, enterSendsTheChatLineClosesItAndGivesTheKe
     Ogre::OverlayElement& line = element("TL/Main/ChatInputArea");
     tap(SDL_SCANCODE_T);
     ASSERT_TRUE(line.isVisible());
+    type(SDL_SCANCODE_H, "h");
+    type(SDL_SCANCODE_I, "i");
     type(SDL_SCANCODE_A, "a");
     ASSERT_TRUE(network->runCycles(3));
     EXPECT_TRUE(selected().empty()) << "the letters typed command nothing";
-    // What the player typed.
-    line.setCaption("hia");
+    EXPECT_EQ("hia", std::string(line.getCaption()));
     tap(SDL_SCANCODE_RETURN);
     EXPECT_FALSE(line.isVisible());
     EXPECT_EQ("", std::string(line.getCaption()));

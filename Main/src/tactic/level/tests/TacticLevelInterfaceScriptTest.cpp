@@ -3,9 +3,11 @@
 // statistics window, the landing party's panel and the screen's switches.
 
 #include "StagedScriptFixture.h"
+#include "TLPlayerInterface.h"
 
 #include "BattlePlacer.h"
 #include "MessageBox.h"
+#include "TLAirUnit.h"
 #include "TLArea.h"
 #include "TLAreaAppearance.h"
 #include "TLAreaManager.h"
@@ -19,6 +21,7 @@
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
+#include "OgreExt/TextAreaGuiElement.h"
 
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
@@ -96,6 +99,67 @@ TEST_F(TacticLevelInterfaceScriptTest, aMessageBoxShowsTheMissionsTextAndItsButt
     EXPECT_EQ(0u, boxText().find(u"k"));
     clickCentreOf("MsgBox/No");
     EXPECT_FALSE(msgBoxShown());
+}
+
+// A mission's line longer than the box is wide goes on over the next lines:
+// it adds no text beside the box.
+TEST_F(TacticLevelInterfaceScriptTest, aLongLineInAMessageBoxWrapsWithinTheBox)
+{
+    std::string line;
+    for (int i = 0; i < 8; ++i)
+        line += "The convoy turns north at dawn. ";
+    const auto whiteBesideTheBox = [](const Frame& frame) {
+        Ogre::OverlayElement& box = element("MsgBox/Frame");
+        Ogre::OverlayElement& area = element("MsgBox/MultiString");
+        int count = 0;
+        for (float y = area._getDerivedTop(); y < area._getDerivedTop() + area._getHeight(); y += 0.002f)
+            for (float x = box._getDerivedLeft() + box._getWidth() + 0.005f; x < 1.0f; x += 0.002f)
+                count += shows(frame.atScreen(x, y), Ogre::ColourValue::White) ? 1 : 0;
+        return count;
+    };
+    script->run("tl_show_msg_box ('short', 0, '')");
+    ASSERT_TRUE(frames(2));
+    const int before = whiteBesideTheBox(Frame(game.window()));
+    clickCentreOf("MsgBox/OK");
+    script->run("tl_show_msg_box ('" + line + "', 0, '')");
+    ASSERT_TRUE(frames(2));
+    ASSERT_TRUE(msgBoxShown());
+    auto* text = dynamic_cast<OgreExt::TextAreaGuiElement*>(&element("MsgBox/MultiString"));
+    ASSERT_NE(nullptr, text);
+    EXPECT_GT(text->getLineCount(), 3u);
+    const Frame frame(game.window());
+    keepPicture("QM_INTERFACE_SCRIPT_PICTURES", "long_line_box");
+    EXPECT_GT(pixelsOf(frame, "MsgBox/MultiString", Ogre::ColourValue::White), 200);
+    // The battle goes on behind the box: a wake may whiten a few pixels.
+    EXPECT_LE(whiteBesideTheBox(frame), before + 20);
+    clickCentreOf("MsgBox/OK");
+    EXPECT_FALSE(msgBoxShown());
+}
+
+// The kamikaze switch as the player meets it: the action panel offers the
+// action for his selected aircraft of a ramming country, and a click on it
+// arms them; with the switch off the panel offers it no more.
+TEST_F(TacticLevelInterfaceScriptTest, theKamikazeSwitchTakesTheActionOffThePanel)
+{
+    auto* plane = dynamic_cast<TLAirUnit*>(units().getUnit("Fighter1").get());
+    ASSERT_NE(nullptr, plane);
+    // The staged fleet is American; this fighter flies for Japan.
+    plane->Country = 2;
+    units().selectUnitFromNet(game.level->getMyPlayerNum(), plane->getNameRef());
+    ASSERT_TRUE(frames(2));
+    OgreExt::ButtonGuiElement* offered = player_hands::actionButton(*game.level, "Kamikadze");
+    ASSERT_NE(nullptr, offered);
+    ASSERT_FALSE(plane->IsKamikadzeEnabled);
+    clickCentreOf(offered->getName().c_str());
+    EXPECT_TRUE(plane->IsKamikadzeEnabled);
+    ASSERT_TRUE(frames(1));
+    EXPECT_NE(nullptr, player_hands::actionButton(*game.level, "KamikadzeLight")) << "lit once armed";
+
+    script->run("tl_enable_kamikaze_mode (false)");
+    ASSERT_TRUE(frames(2));
+    EXPECT_EQ(nullptr, player_hands::actionButton(*game.level, "Kamikadze"));
+    EXPECT_EQ(nullptr, player_hands::actionButton(*game.level, "KamikadzeLight"));
+    EXPECT_TRUE(script->passed()) << script->failures();
 }
 
 TEST_F(TacticLevelInterfaceScriptTest, theCursorStatisticsAndSwitchesChangeTheScreen)
