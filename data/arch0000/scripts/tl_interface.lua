@@ -17,6 +17,7 @@
 --   Pause, F12         pause or resume the battle (the pause panel shows)
 --   =                  game speed doubled, up to 16
 --   -                  game speed halved, down to 1/4
+--   F11                the battle's statistics
 
 local MAIN_PANEL = "TL/Main/MainPanel"
 local MINIMAP = "TL/Main/Minimap"
@@ -124,6 +125,17 @@ function tl_interface_on_landing_click (event)
 end
 
 set_on_mouse_clicked ("TL/Main/Landing", "tl_interface_on_landing_click")
+
+-- F11 opens the battle's statistics (each side's losses and what sank
+-- them); the battle goes on behind the window until its OK closes it.
+function tl_interface_show_statistics ()
+    tl_show_statistics ()
+    log_message ("tl_interface: statistics shown")
+end
+
+begin_group ("TL/INTERFACE")
+bind_key (KC_F11, "tl_interface_show_statistics ()", KEY_REPEAT)
+end_group ()
 
 begin_group ("TL/INTERFACE")
 -- Priority 0: the pause panel switches the other keys off, and this key must

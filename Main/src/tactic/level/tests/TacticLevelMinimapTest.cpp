@@ -7,6 +7,7 @@
 // selection, alone and in a network game, and the deploying player's left
 // click that chooses the area under it.
 
+#include "MinimapPixels.h"
 #include "StagedGame.h"
 #include "StagedNetworkGame.h"
 #include "StagedScript.h"
@@ -69,11 +70,6 @@ bool blinkerLit(const Ogre::ColourValue& seen)
 {
     return seen.r > 0.85f && seen.g > 0.8f && seen.b < 0.8f;
 }
-// The map's side across the minimap panel at zoom 1, for the clicks, and
-// where the panel's middle lies from the view's centre.
-constexpr float CLICK_SPAN = 26000.0f;
-const Ogre::Vector2 CLICK_OFFSET(940.0f, -850.0f);
-
 class TacticLevelMinimapTest : public testing::Test
 {
 protected:
@@ -98,52 +94,23 @@ protected:
     {
         return Ogre::OverlayManager::getSingleton().getOverlayElement(name);
     }
-    // Where the world point's pixel of the 256 × 256 panel shows, as window
-    // fractions: the panel draws its textures one texel to a pixel.
     Ogre::Vector2 onPanel(const Ogre::Vector3& point) const
     {
-        const Ogre::Vector3& centre = minimap->getCentre();
-        const float range = minimap->getRange();
-        const float scale = minimap->getPixelsPerUnit();
-        const int column = int((point.x - centre.x + range) * scale);
-        const int row = int((point.z - centre.z + range) * scale);
-        Ogre::OverlayElement* panel = element(TLUIMinimap::PANEL);
-        const float width = float(game.window().getWidth());
-        const float height = float(game.window().getHeight());
-        return Ogre::Vector2(panel->_getDerivedLeft() + (float(column) + 0.5f) / width,
-                             panel->_getDerivedTop() + (float(row) + 0.5f) / height);
+        return minimap_pixels::onPanel(*minimap, game.window(), point);
     }
     Ogre::ColourValue onPanel(const Frame& frame, const Ogre::Vector3& point) const
     {
         const Ogre::Vector2 at = onPanel(point);
         return frame.atScreen(at.x, at.y);
     }
-    // Whether a pixel within `reach` pixels of the point's shows the colour:
-    // the overlays' lines are one pixel wide.
     ::testing::AssertionResult showsNear(const Frame& frame, const Ogre::Vector3& point,
                                          bool (*colour)(const Ogre::ColourValue&), int reach = 2) const
     {
-        const Ogre::Vector2 at = onPanel(point);
-        const float width = float(game.window().getWidth());
-        const float height = float(game.window().getHeight());
-        for (int dy = -reach; dy <= reach; ++dy)
-            for (int dx = -reach; dx <= reach; ++dx)
-                if (colour(frame.atScreen(at.x + float(dx) / width, at.y + float(dy) / height)))
-                    return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "not near " << point << ", which shows " << frame.atScreen(at.x, at.y);
+        return minimap_pixels::showsNear(frame, *minimap, game.window(), point, colour, reach);
     }
-    // The window's pixel a click on the minimap takes for the sea point,
-    // by the clicks' own reckoning of the panel.
     Ogre::Vector2 clickPixel(const Ogre::Vector3& point) const
     {
-        const Ogre::OverlayElement* panel = element(TLUIMinimap::PANEL);
-        const float w = panel->_getWidth();
-        const float h = panel->_getHeight();
-        const float scale = minimap->getScale();
-        const float u = ((point.x - minimap->getCentre().x) * scale - CLICK_OFFSET.x) / CLICK_SPAN;
-        const float v = ((point.z - minimap->getCentre().z) * scale - CLICK_OFFSET.y) / CLICK_SPAN;
-        return Ogre::Vector2((u * w + 1.0f - w / 2.0f) * float(game.window().getWidth()),
-                             (v * h + h / 2.0f) * float(game.window().getHeight()));
+        return minimap_pixels::clickPixel(*minimap, game.window(), point);
     }
     // A click through the window system on the minimap's pixel of the sea
     // point.
@@ -152,22 +119,10 @@ protected:
         const Ogre::Vector2 pixel = clickPixel(point);
         player_hands::WindowHands(game.window()).click(int(std::lround(pixel.x)), int(std::lround(pixel.y)), button);
     }
-    // One pixel of the panel spans this much of the sea.
-    float clickPrecision() const
-    {
-        return CLICK_SPAN / (element(TLUIMinimap::PANEL)->_getWidth() * float(game.window().getWidth()));
-    }
-    // Whether the ship's route ends at the point within a click's precision;
-    // a route ends in the centre of the path grid's cell of its goal.
+    float clickPrecision() const { return minimap_pixels::clickPrecision(game.window()); }
     ::testing::AssertionResult routeEndsAt(const TLShip& ship, const Ogre::Vector3& point) const
     {
-        if (theTLAIPathManager == nullptr || ship.CurTargetPoints.empty())
-            return ::testing::AssertionFailure() << ship.getName() << " has no route";
-        const Ogre::Vector3 goal = ship.CurTargetPoints.back();
-        if (std::fabs(goal.x - point.x) > clickPrecision() + theTLAIPathManager->getCellWidth() / 2.0f
-            || std::fabs(goal.z - point.z) > clickPrecision() + theTLAIPathManager->getCellDepth() / 2.0f)
-            return ::testing::AssertionFailure() << ship.getName() << "'s route ends at " << goal << ", not " << point;
-        return ::testing::AssertionSuccess();
+        return minimap_pixels::routeEndsAt(ship, point, clickPrecision());
     }
     // The sample's own cruiser, selected by the local player, seen from the
     // sea south of the island; null when the sample has none.
