@@ -8,10 +8,10 @@
 // equal line for line.
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
-//                     [orders | battle | weather | trees | houses | pilots | gunner | placer]
+//                     [orders | battle | weather | trees | houses | pilots | gunner | placer | speed-key]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden | houses | houses-off | pilots | gunner | placer]
+//                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key]
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -50,13 +50,16 @@
 // the seats and the cruiser's guns.  With "placer" both players of a planner
 // game deploy the sample fleet battle and the guest works his placer
 // (PeerPlacer.h); the output begins with each side's deployment and holds
-// the stock and the digest after each of his commands.  Exit code 0 when the battle ran its
+// the stock and the digest after each of his commands.  With "speed-key" the
+// guest presses the apostrophe while the host's speed holds (PeerSpeedKey.h);
+// each cycle's line is followed by the machine's speed.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
 #include "PeerGunner.h"
 #include "PeerPilots.h"
 #include "PeerPlacer.h"
+#include "PeerSpeedKey.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
 #include "TLPlayerInterface.h"
@@ -150,6 +153,7 @@ struct PeerOptions
     bool pilots = false;
     bool gunner = false;
     bool placer = false;
+    bool speedKey = false;
 
     const char* mission() const { return battle || pilots || gunner ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
 };
@@ -183,7 +187,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner | placer]");
+                    "houses | houses-off | pilots | gunner | placer | speed-key]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -213,6 +217,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.gunner = true;
     else if (argc > 7 && std::string(argv[7]) == "placer")
         options.placer = true;
+    else if (argc > 7 && std::string(argv[7]) == "speed-key")
+        options.speedKey = true;
     else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
     {
         options.houses = true;
@@ -626,6 +632,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     std::unique_ptr<FragsLook> fragsLook;
     if (options.frags)
         fragsLook = std::make_unique<FragsLook>(*game.level, game.window(), options.cycles);
+    std::unique_ptr<peer_speed_key::SpeedKey> speedKey;
+    if (options.speedKey)
+        speedKey = std::make_unique<peer_speed_key::SpeedKey>(*game.level, game.window(), !options.host);
     std::int32_t lastCycle = -1;
     if (options.weather)
         writeWeather(output, *game.level);
@@ -669,6 +678,11 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         }
         if (fragsLook)
             fragsLook->look(executed, cycle);
+        if (speedKey)
+        {
+            speedKey->write(output, cycle);
+            speedKey->play(cycle);
+        }
         if (deployers != nullptr)
         {
             deployers->write(output, cycle);
@@ -680,6 +694,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
             for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
                 OgreExt::Math::UnitRandom();
     }
+    if (speedKey && !speedKey->missing(lastCycle).empty())
+        return fail(speedKey->missing(lastCycle));
     // The units the battle made, by name: the script names its own by a draw.
     output << "units:";
     for (const auto& entry : game.level->getUnitManager()->getUnits())

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer|speed-key
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -65,6 +65,11 @@
 #        1), "add all" carried the stock the guest saw and made no unit
 #        beyond the stock, the stored destroyers went back to it, the turn
 #        turned them, and only the guest's units list changed.
+# speed-key: the host's plan sets speed 3 in cycle 20; the guest presses the
+#        apostrophe through the window system in cycle 40: as same, both
+#        machines ran the same commands, among them no speed but the
+#        host's, the guest's screen showed his line 12 "Game speed: 1", and
+#        both machines kept speed 3 to the end.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -110,6 +115,10 @@ elif [ "$mode" = placer ]; then
     cycles=100
     extra=(placer)
     host_extra=(placer)
+elif [ "$mode" = speed-key ]; then
+    cycles=100
+    extra=(speed-key)
+    host_extra=(speed-key)
 elif [ "$mode" = frags ]; then
     # The first units die some way into the battle.
     cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
@@ -335,6 +344,23 @@ if [ "$mode" = placer ]; then
             fail "the guest's list did not change between cycles $1 and $2: $(grep 'units list' "$work/join.err")"
     done
     echo "both players deployed and the guest's placer commands kept the machines in step for $cycles cycles"
+    exit 0
+fi
+
+if [ "$mode" = speed-key ]; then
+    expect_in_step
+    [ "$(commands_run "$work/host.log")" = "$(commands_run "$work/join.log")" ] ||
+        fail "the machines ran other commands: $(diff <(commands_run "$work/host.log") <(commands_run "$work/join.log") | head -n 5)"
+    # The host's speed 1 as the battle starts, then his plan's 3: nothing of the guest's.
+    [ "$(commands_run "$work/host.log" | grep '^net: set game speed' | tr '\n' ' ')" = \
+        'net: set game speed to 100 net: set game speed to 300 ' ] ||
+        fail "the speeds run were not the host's: $(commands_run "$work/host.log" | grep 'game speed')"
+    grep -q 'Game speed has changed to 1$' "$work/join.log" || fail "the guest's apostrophe never asked for speed 1"
+    grep -q 'tactic_level_peer: line 12 shows "Game speed: 1" after cycle 4[1-9]' "$work/join.err" ||
+        fail "the guest's screen showed no line 12 after his key"
+    awk '$2 == "speed:" && $1 > 30 { n++; if ($3 != 3) bad = bad " " $0 } END { if (bad != "" || n < 60) { print bad; exit 1 } }' \
+        "$work/host.txt" >"$work/speeds" || fail "the speed did not stay 3: $(cat "$work/speeds")"
+    echo "the guest's apostrophe showed his line and left both machines at the host's speed for $cycles cycles"
     exit 0
 fi
 
