@@ -174,6 +174,23 @@ inline int pointsShowing(const Frame& frame, const Ogre::ColourValue& colour, fl
     return count;
 }
 
+// Whether any point of a grid through the box shows the colour.
+inline bool boxShows(const Frame& frame, const Ogre::Camera& camera, const Ogre::AxisAlignedBox& box,
+                     const Ogre::ColourValue& colour, int steps = 8)
+{
+    const Ogre::Vector3 low = box.getMinimum();
+    const Ogre::Vector3 size = box.getSize();
+    for (int i = 0; i <= steps; ++i)
+        for (int j = 0; j <= steps; ++j)
+            for (int k = 0; k <= steps; ++k)
+            {
+                const Ogre::Vector3 along(float(i) / float(steps), float(j) / float(steps), float(k) / float(steps));
+                if (shows(frame.at(camera, low + size * along), colour))
+                    return true;
+            }
+    return false;
+}
+
 // The direction `degrees` about the vertical from `forward`, raised
 // `elevation` degrees over the horizon.
 inline Ogre::Vector3 bearing(const Ogre::Vector3& forward, float degrees, float elevation)

@@ -15,6 +15,7 @@
 #include "TLTerrainManager.h"
 #include "TLTreeManager.h"
 #include "TLUnit.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 
@@ -463,4 +464,65 @@ TEST(TacticLevelSampleWorldDeterminism, switchingTheWorldsPartsLeavesTheBattleAs
         SCOPED_TRACE(parts.name);
         sample_fight::expectEqualDigests(sample, worldRunDigests(parts));
     }
+}
+
+namespace
+{
+// The buildings' death fire (Explosion/Fire of explosions.particle) and the
+// house's dead mesh (Statics/HouseRuin).
+const Ogre::ColourValue WORLD_DEATH_FIRE(1.0f, 0.45f, 0.05f);
+const Ogre::ColourValue WORLD_HOUSE_RUIN(0.3f, 0.2f, 0.35f);
+}
+
+TEST_F(TacticLevelSampleWorld, aBombersBombBringsAHouseDownInFireAndItsRuinShowsThirtyOneStepsLater)
+{
+    game.level->sendSetPause(false);
+    TLStaticObject* house = game.level->getStaticObjectManager()->getObject("sample_isle_house_4");
+    ASSERT_NE(nullptr, house);
+    TLUnit* bomber = game.level->getUnitManager()->getUnit("Bomber1").get();
+    ASSERT_NE(nullptr, bomber);
+    const Ogre::Vector3 at = house->getPosition();
+    const Ogre::AxisAlignedBox box = house->getBoundingBox();
+    const Ogre::Camera& camera = *game.level->getCamera();
+    const Frame standing = world_views::see(game, {"house", at + Ogre::Vector3(0, 30, 60), at + Ogre::Vector3(0, 5, 0)});
+    EXPECT_TRUE(world_views::boxShows(standing, camera, box, WORLD_HOUSE_WALL));
+    EXPECT_FALSE(world_views::boxShows(standing, camera, box, WORLD_HOUSE_RUIN));
+
+    // The bomber's bombs, each let go just over the roof, until the house falls.
+    const float healthBefore = house->getHealth();
+    bool damaged = false;
+    for (int bomb = 0; bomb < 5 && house->getHealth() > 0.0f; ++bomb)
+    {
+        TLUnit* dropped = bomber->getAmmo()->dropUnit("sample_bomb");
+        ASSERT_NE(nullptr, dropped);
+        dropped->setPosition(Ogre::Vector3(at.x, box.getMaximum().y + 3.0f, at.z));
+        dropped->Speed = Ogre::Vector3(0, -50, 0);
+        for (int frame = 0; frame < 20 && house->getHealth() > 0.0f; ++frame)
+            ASSERT_TRUE(game.frame());
+        damaged = damaged || house->getHealth() < healthBefore;
+    }
+    EXPECT_TRUE(damaged);
+    ASSERT_LE(house->getHealth(), 0.0f) << "the bombs brought the house down";
+    const std::int32_t died = game.level->getOnFrameStartedCount();
+    // The sample's buildings are in fast mode: the house stands through its
+    // death's fire, as it does in the other mode.
+    ASSERT_TRUE(game.level->getStaticObjectManager()->isFastUpdate());
+    bool fire = false;
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        ASSERT_TRUE(game.frame());
+        const Frame falling(game.window());
+        fire = fire || world_views::boxShows(falling, camera, box, WORLD_DEATH_FIRE);
+        EXPECT_FALSE(world_views::boxShows(falling, camera, box, WORLD_HOUSE_RUIN)) << "the ruin too early";
+    }
+    world_views::keepPicture(game, "world_house_falls.png");
+    EXPECT_TRUE(fire) << "the death's fire";
+    while (game.level->getOnFrameStartedCount() < died + 31)
+        ASSERT_TRUE(game.frame());
+    const Frame fallen(game.window());
+    world_views::keepPicture(game, "world_house_ruin.png");
+    EXPECT_TRUE(world_views::boxShows(fallen, camera, box, WORLD_HOUSE_RUIN)) << "the dead mesh";
+    EXPECT_FALSE(world_views::boxShows(fallen, camera, box, WORLD_HOUSE_WALL)) << "the wall is gone";
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
