@@ -10,6 +10,7 @@
 #include "TLModuleServices.h"
 #include "TLRiver.h"
 #include "TLRiverManager.h"
+#include "TLShip.h"
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLTerrainManager.h"
@@ -20,6 +21,7 @@
 #include "TextConvert.h"
 
 #include <OgreMeshManager.h>
+#include <OgreParticleSystem.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
 
@@ -45,6 +47,9 @@ const Ogre::ColourValue WORLD_PINE_LEAVES(20 / 255.0f, 80 / 255.0f, 70 / 255.0f)
 const Ogre::ColourValue WORLD_RIVER_WATER(40 / 255.0f, 120 / 255.0f, 220 / 255.0f);
 const float WORLD_RIVER_ALPHA = 230 / 255.0f;
 const Ogre::ColourValue WORLD_SUN_DISC(1.0f, 244 / 255.0f, 214 / 255.0f);
+// A burning ship's flames over a fire port (component_smoke1 of
+// unit_effects.particle).
+const Ogre::ColourValue WORLD_SHIP_FIRE(1.0f, 0.5f, 0.1f);
 // The splash's particles (explosions.particle).
 const Ogre::ColourValue WORLD_SPLASH(0.7f, 0.9f, 1.0f);
 // The sample cruiser's hull as the unit samples colour it (unlit).
@@ -246,6 +251,18 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     expectView({"horizon", WORLD_EAST_SEA, WORLD_EAST_SEA + world_views::bearing(outwards, 0.0f, 3.0f) * 1000.0f},
                {{"the horizon band", world_views::onRing(WORLD_EAST_SEA, outwards, 12000.0f, 300.0f), HORIZON_COLOUR}});
 
+    // Low over the sample cruiser: its side above the water.
+    TLUnit* cruiser = game.level->getUnitManager()->getUnit("Cruiser1").get();
+    ASSERT_NE(nullptr, cruiser);
+    world_views::see(game, {"near the cruiser", cruiser->getPosition() + Ogre::Vector3(150.0f, 20.0f, 0.0f),
+                            cruiser->getPosition()});
+    const Ogre::AxisAlignedBox hull = world_views::worldBoxOfMesh(*cruiser->getSceneNode(), "sample_cruiser.mesh");
+    ASSERT_FALSE(hull.isNull());
+    const Ogre::Vector3 waterline(hull.getMaximum().x, 0.0f, hull.getCenter().z);
+    const float up = 0.5f * hull.getMaximum().y;
+    expectView({"cruiser", waterline + Ogre::Vector3(90.0f, 12.0f, 0.0f), waterline},
+               {{"the cruiser's side", waterline + Ogre::Vector3(0.0f, up, 0.0f), WORLD_CRUISER_HULL}});
+
     // A splash where a shell lands on the open sea north of the island,
     // clear of the battle's ships; the battle runs on for its particles.
     game.level->sendSetPause(false);
@@ -265,6 +282,26 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     world_views::expectProbes(splashed, camera, {splashProbe});
     EXPECT_LE(splashed.largestColourShare(), 0.6);
     all.push_back(splashProbe);
+
+    // The cruiser hit hard: fires burn on its fire ports.
+    cruiser->setHealthFraction(0.2f);
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(game.frame());
+    auto* ship = dynamic_cast<TLShip*>(cruiser);
+    ASSERT_NE(nullptr, ship);
+    ASSERT_GT(ship->getFireCount(), 0u);
+    const Ogre::Vector3 burning = ship->getFireSystem(0)->getParentNode()->_getDerivedPosition();
+    bool fire = false;
+    for (int frame = 0; frame < 10 && !fire; ++frame)
+    {
+        const Frame seen = world_views::see(game, {"fire", burning + Ogre::Vector3(60.0f, 15.0f, 0.0f), burning}, 1);
+        fire = world_views::boxShows(seen, camera, Ogre::AxisAlignedBox(burning - Ogre::Vector3(10, 2, 10),
+                                                                        burning + Ogre::Vector3(10, 15, 10)),
+                                     WORLD_SHIP_FIRE);
+    }
+    world_views::keepPicture(game, "world_ship_fire.png");
+    EXPECT_TRUE(fire) << "the fire's colour over the burning cruiser";
+    all.push_back({"a ship's fire", burning, WORLD_SHIP_FIRE});
 
     EXPECT_TRUE(world_views::probesAreDistinct(all));
     game.deactivate();
