@@ -11,6 +11,8 @@
 #include "TLSampleFightSupport.h"
 #include "TLSceneChecks.h"
 
+#include "CoastVertex.h"
+#include "CoastWave.h"
 #include "ConfigValues.h"
 #include "TLForest.h"
 #include "TLForestCell.h"
@@ -20,6 +22,7 @@
 
 #include <OgreCamera.h>
 #include <OgreEntity.h>
+#include <OgreImage.h>
 #include <OgreMesh.h>
 #include <OgreOverlay.h>
 #include <OgreSceneNode.h>
@@ -189,6 +192,38 @@ inline bool boxShows(const Frame& frame, const Ogre::Camera& camera, const Ogre:
                     return true;
             }
     return false;
+}
+
+// The colour at the middle of each of the coast's eight wave frames, as its
+// picture holds it.
+inline std::vector<Ogre::ColourValue> waveFrameColours()
+{
+    std::vector<Ogre::ColourValue> colours;
+    for (int k = 0; k < 8; ++k)
+    {
+        Ogre::Image frame;
+        frame.load("wave_" + std::to_string(k) + ".png", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+        colours.push_back(frame.getColourAt(frame.getWidth() / 2, frame.getHeight() / 2, 0));
+    }
+    return colours;
+}
+
+// The middle of the coast strip's quad that starts at vertex `group`, just
+// above it.
+inline Ogre::Vector3 coastStripMiddle(const std::vector<CoastVertex>& strip, std::size_t group)
+{
+    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+    for (std::size_t k : {0, 1, 2, 5})
+        sum += coastVertexPosition(strip[group + k]);
+    return sum / 4.0f + Ogre::Vector3(0.0f, 0.1f, 0.0f);
+}
+
+inline Ogre::Vector3 coastWaveMiddle(const CoastWave& wave)
+{
+    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+    for (int k : {0, 1, 2, 5})
+        sum += coastVertexPosition(wave.getVertex(k));
+    return sum / 4.0f;
 }
 
 // The direction `degrees` about the vertical from `forward`, raised

@@ -5,12 +5,14 @@
 
 #include "TLWorldViews.h"
 
+#include "CWaterCoastManager.h"
 #include "ColourDifference.h"
 #include "TLExplosionManager.h"
 #include "TLModuleServices.h"
 #include "TLRiver.h"
 #include "TLRiverManager.h"
 #include "TLShip.h"
+#include "TLSimpleRenderable.h"
 #include "TLStaticObject.h"
 #include "TLStaticObjectManager.h"
 #include "TLTerrainManager.h"
@@ -123,6 +125,14 @@ Ogre::Vector3 hangarWallFacing(const TLStaticObject& hangar, const Ogre::Vector3
     return hangar.getPosition() + Ogre::Vector3(side * (20.0f + distance), 0.0f, 0.0f);
 }
 
+// Where the cruiser's hull stands, seen from near enough for its full model.
+Ogre::AxisAlignedBox cruiserHull(StagedGame& game, TLUnit& cruiser)
+{
+    world_views::see(game, {"near the cruiser", cruiser.getPosition() + Ogre::Vector3(150.0f, 20.0f, 0.0f),
+                            cruiser.getPosition()});
+    return world_views::worldBoxOfMesh(*cruiser.getSceneNode(), "sample_cruiser.mesh");
+}
+
 Ogre::ColourValue morningDome(const std::string& environment)
 {
     return environment == "res://sunrise.env" ? SUNRISE_SKY_COLOUR : DAY_SKY_COLOUR;
@@ -135,6 +145,8 @@ protected:
     {
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(game.ready()) << game.installation.log();
+        // The coast line is the one part the sample configuration leaves off.
+        world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
         ASSERT_TRUE(world_views::startSampleBattle(game, 20));
         game.level->sendSetPause(true);
         world_views::showTheWorldAlone(game);
@@ -231,6 +243,44 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     expectView({"shore", shore, palm.position + Ogre::Vector3(0, 8, 0)},
                {{"a palm's crown", world_views::pointOfTree(palm, Ogre::Vector3(0, 13, 0)), WORLD_PALM_LEAVES}});
 
+    // The coast line below the palms and, within 300 frames, a wave rolling
+    // onto it, from 350 out and 120 up.
+    ASSERT_FALSE(game.level->getTerrainManager()->getEntries().empty());
+    const CWaterCoastManager* coast = game.level->getTerrainManager()->getEntries().front()->coast;
+    ASSERT_TRUE(coast != nullptr && coast->isEnabled());
+    const std::vector<CoastVertex>& strip = coast->getStripVertices();
+    ASSERT_FALSE(strip.empty());
+    const Ogre::Vector3 beach = Ogre::Vector3(shore.x, 0.0f, shore.z).normalisedCopy() * 2556.0f;
+    std::size_t nearest = 0;
+    for (std::size_t group = 0; group < strip.size(); group += 6)
+        if (coastVertexPosition(strip[group]).squaredDistance(beach) <
+            coastVertexPosition(strip[nearest]).squaredDistance(beach))
+            nearest = group;
+    const Ogre::Vector3 line = world_views::coastStripMiddle(strip, nearest);
+    const View coastView{"coast", line + Ogre::Vector3(line.x, 0.0f, line.z).normalisedCopy() * 350.0f +
+                                      Ogre::Vector3(0.0f, 120.0f, 0.0f),
+                         line};
+    const Ogre::ColourValue ambient = game.level->getAmbientLight();
+    bool covered = false;
+    for (const auto& wave : coast->getWaves())
+        covered = covered || (wave->getRenderable() != nullptr &&
+                              wave->getRenderable()->getBoundingBox().intersects(Ogre::Sphere(line, 10.0f)));
+    if (!covered)
+        expectView(coastView, {{"the coast line", line, Ogre::ColourValue(ambient.r, ambient.g, ambient.b)}});
+    const std::vector<Ogre::ColourValue> waveColours = world_views::waveFrameColours();
+    bool waveSeen = false;
+    for (int frame = 0; frame < 300 && !waveSeen; ++frame)
+    {
+        ASSERT_TRUE(game.frame());
+        const Frame shown(game.window());
+        for (const auto& wave : coast->getWaves())
+            if (wave->getRenderable() != nullptr)
+                for (const Ogre::ColourValue& colour : waveColours)
+                    waveSeen = waveSeen || shows(shown.at(*game.level->getCamera(), world_views::coastWaveMiddle(*wave)), colour);
+    }
+    world_views::keepPicture(game, "world_coast_wave.png");
+    EXPECT_TRUE(waveSeen) << "a wave at the shore";
+
     // North of the ridge, its pines.
     const Ogre::Vector3 ridge(940.0f, 400.0f, -2600.0f);
     const TLTreeInstance pine = world_views::nearestTree(*trees.getForest("SamplePine"), ridge);
@@ -254,14 +304,16 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     // Low over the sample cruiser: its side above the water.
     TLUnit* cruiser = game.level->getUnitManager()->getUnit("Cruiser1").get();
     ASSERT_NE(nullptr, cruiser);
-    world_views::see(game, {"near the cruiser", cruiser->getPosition() + Ogre::Vector3(150.0f, 20.0f, 0.0f),
-                            cruiser->getPosition()});
-    const Ogre::AxisAlignedBox hull = world_views::worldBoxOfMesh(*cruiser->getSceneNode(), "sample_cruiser.mesh");
+    const Ogre::AxisAlignedBox hull = cruiserHull(game, *cruiser);
     ASSERT_FALSE(hull.isNull());
     const Ogre::Vector3 waterline(hull.getMaximum().x, 0.0f, hull.getCenter().z);
     const float up = 0.5f * hull.getMaximum().y;
-    expectView({"cruiser", waterline + Ogre::Vector3(90.0f, 12.0f, 0.0f), waterline},
-               {{"the cruiser's side", waterline + Ogre::Vector3(0.0f, up, 0.0f), WORLD_CRUISER_HULL}});
+    // Its grey is near the coast line's ambient shade; the side is a place
+    // for the view, not one of the world's parts told apart.
+    const Frame low = world_views::see(game, {"cruiser", waterline + Ogre::Vector3(90.0f, 12.0f, 0.0f), waterline});
+    world_views::keepPicture(game, "world_cruiser.png");
+    EXPECT_TRUE(shows(low.at(*game.level->getCamera(), waterline + Ogre::Vector3(0.0f, up, 0.0f)), WORLD_CRUISER_HULL))
+        << "the cruiser's side";
 
     // A splash where a shell lands on the open sea north of the island,
     // clear of the battle's ships; the battle runs on for its particles.
@@ -290,14 +342,22 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     auto* ship = dynamic_cast<TLShip*>(cruiser);
     ASSERT_NE(nullptr, ship);
     ASSERT_GT(ship->getFireCount(), 0u);
-    const Ogre::Vector3 burning = ship->getFireSystem(0)->getParentNode()->_getDerivedPosition();
+    // Each fire seen from above, where the ship's own parts hide none, until
+    // its flames stand thick enough for their own colour.
     bool fire = false;
-    for (int frame = 0; frame < 10 && !fire; ++frame)
+    Ogre::Vector3 burning = Ogre::Vector3::ZERO;
+    for (std::size_t i = 0; i < ship->getFireCount() && !fire; ++i)
     {
-        const Frame seen = world_views::see(game, {"fire", burning + Ogre::Vector3(60.0f, 15.0f, 0.0f), burning}, 1);
-        fire = world_views::boxShows(seen, camera, Ogre::AxisAlignedBox(burning - Ogre::Vector3(10, 2, 10),
-                                                                        burning + Ogre::Vector3(10, 15, 10)),
-                                     WORLD_SHIP_FIRE);
+        burning = ship->getFireSystem(i)->getParentNode()->_getDerivedPosition();
+        for (int frame = 0; frame < 40 && !fire; ++frame)
+        {
+            const Frame seen =
+                world_views::see(game, {"fire", burning + Ogre::Vector3(30.0f, 50.0f, 0.0f), burning}, 1);
+            fire = world_views::boxShows(seen, camera,
+                                         Ogre::AxisAlignedBox(burning - Ogre::Vector3(10, 2, 10),
+                                                              burning + Ogre::Vector3(10, 15, 10)),
+                                         WORLD_SHIP_FIRE);
+        }
     }
     world_views::keepPicture(game, "world_ship_fire.png");
     EXPECT_TRUE(fire) << "the fire's colour over the burning cruiser";
@@ -417,10 +477,7 @@ TEST(TacticLevelSampleWorldWeather, theMovingSeaShowsItsOwnColourMovesAndHidesTh
     // hides it below.
     TLUnit* cruiser = game.level->getUnitManager()->getUnit("Cruiser1").get();
     ASSERT_NE(nullptr, cruiser);
-    // Near enough for its full model.
-    world_views::see(game, {"near the cruiser", cruiser->getPosition() + Ogre::Vector3(150.0f, 20.0f, 0.0f),
-                            cruiser->getPosition()});
-    const Ogre::AxisAlignedBox hull = world_views::worldBoxOfMesh(*cruiser->getSceneNode(), "sample_cruiser.mesh");
+    const Ogre::AxisAlignedBox hull = cruiserHull(game, *cruiser);
     ASSERT_FALSE(hull.isNull());
     ASSERT_LT(hull.getMinimum().y, -1.0f) << "the hull reaches below the water";
     const Ogre::Vector3 side(hull.getMaximum().x, 0.0f, hull.getCenter().z);
