@@ -1,7 +1,10 @@
 // The sample battle's world as the player sees it: the island's layout
-// restored by its map script, and the pictures of the sky, the sea, the
-// plateau with its buildings and river, and both forests, each part told
-// apart from the others by its own colour.
+// restored by its map script; the pictures of the sky and the sun, the
+// horizon band, the plateau with its buildings and river, both forests, the
+// coast line and its waves, a splash and a burning ship, each part told apart
+// from the others by its own colour; the weather of a rainy battle, the
+// moving sea, a house bombed down, and a battle that the world's options
+// leave as it was.
 
 #include "TLWorldViews.h"
 
@@ -41,7 +44,7 @@ namespace
 // The sample data's colours: the buildings' unlit materials
 // (statics.material), the trees' leaves (sample_palm.tga, sample_pine.tga),
 // the river's water over the plateau ("River.png", alpha 230), and the
-// morning's sun disc ("sunrise.env").
+// middle of the sun's disc (SunDisc.png).
 const Ogre::ColourValue WORLD_HOUSE_WALL(0.8f, 0.6f, 0.2f);
 const Ogre::ColourValue WORLD_HANGAR(0.5f, 0.55f, 0.3f);
 const Ogre::ColourValue WORLD_PALM_LEAVES(160 / 255.0f, 200 / 255.0f, 40 / 255.0f);
@@ -133,7 +136,8 @@ Ogre::AxisAlignedBox cruiserHull(StagedGame& game, TLUnit& cruiser)
     return world_views::worldBoxOfMesh(*cruiser.getSceneNode(), "sample_cruiser.mesh");
 }
 
-Ogre::ColourValue morningDome(const std::string& environment)
+// The dome above its horizon glow: the morning's tint, else the clear day's.
+Ogre::ColourValue domeColourOf(const std::string& environment)
 {
     return environment == "res://sunrise.env" ? SUNRISE_SKY_COLOUR : DAY_SKY_COLOUR;
 }
@@ -295,7 +299,7 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     const Ogre::Vector3 sunEye(underHangar.x, PLATEAU.y + 2.0f, underHangar.z);
     expectView({"sun", sunEye, sunEye + world_views::bearing(towardsSun, 6.0f, sunElevation - 10.0f) * 100.0f},
                {{"the sky dome", sunEye + world_views::bearing(towardsSun, 15.0f, sunElevation + 5.0f) * 20000.0f,
-                 morningDome(game.level->getEnvName())},
+                 domeColourOf(game.level->getEnvName())},
                 {"the sun's disc", sunEye + towardsSun * 12000.0f, WORLD_SUN_DISC}});
     const Ogre::Vector3 outwards = Ogre::Vector3(WORLD_EAST_SEA.x, 0.0f, WORLD_EAST_SEA.z).normalisedCopy();
     expectView({"horizon", WORLD_EAST_SEA, WORLD_EAST_SEA + world_views::bearing(outwards, 0.0f, 3.0f) * 1000.0f},
