@@ -209,6 +209,8 @@ TEST_F(TacticLevelSampleWorld, theMapScriptRestoresTheIslandsRiverBuildingsAndFo
 
     const std::vector<std::string> missing = worldMissingLines(game.installation.log());
     EXPECT_TRUE(missing.empty()) << joinedLines(missing);
+    const std::vector<std::string> errors = sample_fight::errorLines(game.installation.log());
+    EXPECT_TRUE(errors.empty()) << joinedLines(errors);
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
