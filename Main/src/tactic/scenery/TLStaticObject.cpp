@@ -483,7 +483,9 @@ void TLStaticObject::fillFastLods()
 {
     if (mCluster == nullptr)
         return;
-    if (mHealth <= 0.0f)
+    const bool ruinDue = mCurrentBaseList == DEAD_LIST || theTLStaticObjectManager == nullptr ||
+                         theTLStaticObjectManager->getFrameCounter() >= mDeadMeshFrame;
+    if (mHealth <= 0.0f && ruinDue)
     {
         if (mCurrentBaseList == 0)
             mCurrentBaseList = DEAD_LIST;

@@ -77,8 +77,14 @@ void TLStaticObject::markDead(std::uint32_t meshDelay)
     if (theTLStaticObjectManager == nullptr)
         return;
     mDeadMeshFrame = theTLStaticObjectManager->getFrameCounter() + meshDelay;
-    if (theTLStaticObjectManager->isFastUpdate() && mCluster != nullptr)
+    if (!theTLStaticObjectManager->isFastUpdate() || mCluster == nullptr)
+        return;
+    // The building stands through its death's first fire, in fast mode as
+    // in the other: its cluster is built with the ruin once the delay is over.
+    if (meshDelay == 0)
         mCluster->setBuilt(false);
+    else
+        theTLStaticObjectManager->scheduleRuin(mObjectName, mDeadMeshFrame);
 }
 
 void TLStaticObject::dieNow()

@@ -228,6 +228,9 @@ public:
     bool isLodSwitchingDisabled() const { return mLodSwitchingDisabled; }
     float getLodBiasSquared() const { return mLodBiasSquared; }
     bool isFastUpdate() const { return mFastUpdate; }
+    // Fast mode: the named object's cluster is built again with its ruin at
+    // the first update of `frame` or later.
+    void scheduleRuin(const std::string& objectName, std::uint32_t frame);
     std::size_t getSharedEntityCount() const { return mSharedEntities.size(); }
     std::size_t getAttachQueueSize();
     std::size_t getDetachQueueSize();
@@ -270,6 +273,9 @@ private:
     std::deque<TLStaticRenderable*> mAttachQueue;
     std::mutex mDetachLock;
     std::deque<TLStaticRenderable*> mDetachQueue;
+    // Frame and object name of the ruins fast mode still waits for.
+    std::vector<std::pair<std::uint32_t, std::string>> mPendingRuins;
+    void buildDueRuins(std::uint32_t frame);
     // Beside the attach queue, under its lock: clusters whose buffers wait
     // for the main thread.
     std::deque<TLStaticCluster*> mSyncQueue;

@@ -85,6 +85,7 @@ void TLStaticObjectManager::stopThreads()
 void TLStaticObjectManager::update()
 {
     const std::uint32_t frame = mFrameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    buildDueRuins(frame);
     syncClusters();
     drainAttachQueue();
     detachQueued();
@@ -101,6 +102,34 @@ void TLStaticObjectManager::update()
     {
         visitInView(*camera);
     }
+}
+
+void TLStaticObjectManager::scheduleRuin(const std::string& objectName, std::uint32_t frame)
+{
+    mPendingRuins.emplace_back(frame, objectName);
+}
+
+void TLStaticObjectManager::buildDueRuins(std::uint32_t frame)
+{
+    // By name: an object removed meanwhile is simply not found.
+    std::vector<std::pair<std::uint32_t, std::string>> waiting;
+    for (const auto& [due, name] : mPendingRuins)
+    {
+        if (frame < due)
+        {
+            waiting.emplace_back(due, name);
+            continue;
+        }
+        TLStaticObject* object = getObject(name);
+        TLStaticCluster* cluster = object != nullptr ? object->getCluster() : nullptr;
+        // Switched out of fast mode meanwhile, the ruin comes at the next visit.
+        if (cluster == nullptr || !mFastUpdate)
+            continue;
+        std::lock_guard<std::mutex> hold(cluster->getLock());
+        cluster->setBuilt(false);
+        cluster->rebuild();
+    }
+    mPendingRuins.swap(waiting);
 }
 
 void TLStaticObjectManager::syncClusters()

@@ -3,6 +3,7 @@
 
 #include "StagedGame.h"
 #include "TLSceneChecks.h"
+#include "TLWorldViews.h"
 
 #include "Attribute.h"
 #include "CWaterCoastManager.h"
@@ -60,35 +61,6 @@ protected:
 
     StagedGame game;
 };
-
-// The colour at the middle of each wave frame, as its picture holds it.
-std::vector<Ogre::ColourValue> waveFrameColours()
-{
-    std::vector<Ogre::ColourValue> colours;
-    for (int k = 0; k < 8; ++k)
-    {
-        Ogre::Image frame;
-        frame.load("wave_" + std::to_string(k) + ".png", Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
-        colours.push_back(frame.getColourAt(frame.getWidth() / 2, frame.getHeight() / 2, 0));
-    }
-    return colours;
-}
-
-Ogre::Vector3 middleOf(const std::vector<CoastVertex>& strip, std::size_t group)
-{
-    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
-    for (std::size_t k : {0, 1, 2, 5})
-        sum += coastVertexPosition(strip[group + k]);
-    return sum / 4.0f + Ogre::Vector3(0.0f, 0.1f, 0.0f);
-}
-
-Ogre::Vector3 middleOf(const CoastWave& wave)
-{
-    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
-    for (int k : {0, 1, 2, 5})
-        sum += coastVertexPosition(wave.getVertex(k));
-    return sum / 4.0f;
-}
 }
 
 TEST_F(TacticLevelCoastTest, theShoreShowsItsLineAndWavesAndTheBattleTakesThemAlong)
@@ -108,7 +80,7 @@ TEST_F(TacticLevelCoastTest, theShoreShowsItsLineAndWavesAndTheBattleTakesThemAl
         if (std::abs(strip[group].x) + std::abs(strip[group].z - 2600.0f) <
             std::abs(strip[south].x) + std::abs(strip[south].z - 2600.0f))
             south = group;
-    const Ogre::Vector3 target = middleOf(strip, south);
+    const Ogre::Vector3 target = world_views::coastStripMiddle(strip, south);
     Ogre::Camera& camera = *game.level->getCamera();
     look(camera, target + Ogre::Vector3(0.0f, 120.0f, 350.0f), target);
     ASSERT_TRUE(game.frame());
@@ -125,7 +97,7 @@ TEST_F(TacticLevelCoastTest, theShoreShowsItsLineAndWavesAndTheBattleTakesThemAl
         EXPECT_TRUE(shows(first.at(camera, target), Ogre::ColourValue(ambient.r, ambient.g, ambient.b)));
     }
 
-    const std::vector<Ogre::ColourValue> frames = waveFrameColours();
+    const std::vector<Ogre::ColourValue> frames = world_views::waveFrameColours();
     std::set<std::string> clones;
     bool waveSeen = false;
     for (int frame = 0; frame < 300 && !waveSeen; ++frame)
@@ -137,7 +109,7 @@ TEST_F(TacticLevelCoastTest, theShoreShowsItsLineAndWavesAndTheBattleTakesThemAl
             if (wave->getRenderable() == nullptr)
                 continue;
             clones.insert(wave->getRenderable()->getMaterial()->getName());
-            const Ogre::ColourValue seen = shown.at(camera, middleOf(*wave));
+            const Ogre::ColourValue seen = shown.at(camera, world_views::coastWaveMiddle(*wave));
             for (const Ogre::ColourValue& colour : frames)
                 waveSeen = waveSeen || shows(seen, colour);
         }

@@ -541,7 +541,8 @@ TEST_F(TacticLevelDebugKeysTest, controlShiftAltDThroughTheWindowSystemLeavesRui
     waitOutGuard();
     ASSERT_TRUE(chord({XK_Control_L, XK_Shift_L, XK_Alt_L, XK_d},
                       [&] { return house(houses[0]).getHealth() <= 0.0f; }));
-    ASSERT_TRUE(frames(10));
+    // The ruins take the houses' places once their deaths have been seen.
+    ASSERT_TRUE(frames(static_cast<int>(TLStaticObject::DEAD_MESH_DELAY) + 1));
     const Frame after(game.window());
     const char* wanted = std::getenv("QM_DEBUG_KEYS_PICTURE");
     game.window().writeContentsToFile(wanted != nullptr ? wanted

@@ -180,7 +180,7 @@ TEST_F(TacticLevelEditorScriptTest, aNewHouseStandsWhereItWasAskedForMarkedAndSe
     ASSERT_EQ(before + 1, statics.getObjects().size());
     TLStaticObject* made = nullptr;
     for (const auto& [name, object] : statics.getObjects())
-        if (name.rfind("sample_isle_house_", 0) != 0)
+        if (name.rfind("sample_isle_", 0) != 0)
             made = object.get();
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(Ogre::Vector3(100, 0, 200), made->getPosition());
@@ -199,7 +199,7 @@ TEST_F(TacticLevelEditorScriptTest, aMarkedHouseIsDraggedAndTurnedAboutItsOwnPos
     script->run("tl_create_static_object ('" + prototype + "', 100, 0, 200)");
     TLStaticObject* made = nullptr;
     for (const auto& [name, object] : statics.getObjects())
-        if (name.rfind("sample_isle_house_", 0) != 0)
+        if (name.rfind("sample_isle_", 0) != 0)
             made = object.get();
     ASSERT_NE(nullptr, made);
     ASSERT_NE(nullptr, made->getSelectionMark());

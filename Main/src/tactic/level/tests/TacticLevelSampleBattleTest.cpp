@@ -146,7 +146,7 @@ Frame lookAtHouse(StagedGame& game, const Ogre::Vector3& at, const char* variabl
 }
 }
 
-TEST(TacticLevelSampleBattle, theIslandsFiveHousesStandOnThePlateauInTheirColours)
+TEST(TacticLevelSampleBattle, theIslandsFourHousesStandOnThePlateauInTheirColours)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
@@ -155,17 +155,21 @@ TEST(TacticLevelSampleBattle, theIslandsFiveHousesStandOnThePlateauInTheirColour
     ASSERT_TRUE(game.frame());
     TLStaticObjectManager* statics = game.level->getStaticObjectManager();
     ASSERT_NE(nullptr, statics);
+    // Each building on the ground, lifted by its prototype's "DeltaH".
+    const std::map<std::string, float> lifts = {{"sample_isle_hangar", 0.0f}, {"sample_isle_house_1", 0.0f},
+                                                {"sample_isle_house_2", 0.0f}, {"sample_isle_house_3", 0.0f},
+                                                {"sample_isle_house_4", 0.0f}, {"sample_isle_tank", 0.5f}};
     std::vector<std::string> names;
     for (const auto& entry : statics->getObjects())
-        names.push_back(entry.first);
-    EXPECT_EQ((std::vector<std::string>{"sample_isle_house_1", "sample_isle_house_2", "sample_isle_house_3",
-                                        "sample_isle_house_4", "sample_isle_house_5"}),
-              names);
-    for (const std::string& name : names)
     {
-        const Ogre::Vector3 on = statics->getObject(name)->getPosition();
-        EXPECT_NEAR(game.level->getTerrainManager()->getHeight(on.x, on.z), on.y, 1e-2) << name << " stands on the ground";
+        ASSERT_EQ(1u, lifts.count(entry.first)) << entry.first;
+        const Ogre::Vector3 on = entry.second->getPosition();
+        EXPECT_NEAR(game.level->getTerrainManager()->getHeight(on.x, on.z) + lifts.at(entry.first), on.y, 1e-2)
+            << entry.first << " stands on the ground";
+        if (entry.first.rfind("sample_isle_house_", 0) == 0)
+            names.push_back(entry.first);
     }
+    EXPECT_EQ(lifts.size(), statics->getObjects().size());
     const TLStaticObject* house = statics->getObject("sample_isle_house_1");
     ASSERT_NE(nullptr, house);
     const Ogre::Vector3 at = house->getPosition();
@@ -190,7 +194,7 @@ TEST(TacticLevelSampleBattle, theIslandsFiveHousesStandOnThePlateauInTheirColour
 
 // The planner's sample battle for the island, handed over with the sample
 // campaign base, whose three "House" records keep the first three of the
-// map's five houses in name order.
+// map's four houses in name order.
 TEST(TacticLevelSampleBattle, aBasesRecordsKeepOnlyItsHousesOnTheMapAndTakeTheirDamageBack)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -212,7 +216,6 @@ TEST(TacticLevelSampleBattle, aBasesRecordsKeepOnlyItsHousesOnTheMapAndTakeTheir
         EXPECT_FLOAT_EQ(percent, house->getHealthPercent()) << name;
     }
     EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_4"));
-    EXPECT_EQ(nullptr, statics->getObject("sample_isle_house_5"));
     TLStaticObject* first = statics->getObject("sample_isle_house_1");
     const Ogre::Vector3 at = first->getPosition();
 
@@ -226,7 +229,6 @@ TEST(TacticLevelSampleBattle, aBasesRecordsKeepOnlyItsHousesOnTheMapAndTakeTheir
     };
     const Removed removed[] = {
         {{-1480.0f, at.y, 720.0f}, "QM_BASE_REMOVED_HOUSE_4_PICTURE", "base_removed_house_4.png"},
-        {{-1530.0f, at.y, 760.0f}, "QM_BASE_REMOVED_HOUSE_5_PICTURE", "base_removed_house_5.png"},
     };
     for (const auto& [gone, variable, picture] : removed)
     {

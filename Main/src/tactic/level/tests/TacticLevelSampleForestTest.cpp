@@ -46,6 +46,14 @@ Ogre::Vector3 treePoint(TLForest& forest, const Ogre::Vector3& position, const O
     return position;
 }
 
+bool hasTreeNear(TLForest& forest, const Ogre::Vector3& position)
+{
+    TLForestCell* leaf = forest.getGrid().findLeaf(position);
+    return leaf != nullptr && std::any_of(leaf->getTrees().begin(), leaf->getTrees().end(), [&](const TLTreeInstance& tree) {
+               return tree.position.distance(position) < 0.01f;
+           });
+}
+
 // A patch of `count` trees, rows 12 apart, from `corner` towards -x and -z.
 void plant(TLForest& forest, const Ogre::Vector3& corner, int count)
 {
@@ -98,18 +106,21 @@ TEST(TacticLevelSampleForest, twoHundredTreesOfEachKindShowTheirGreensOnThePlate
     const TLTreeManager::ForestRef palms = trees->getForest("SamplePalm");
     const TLTreeManager::ForestRef pines = trees->getForest("SamplePine");
     ASSERT_TRUE(palms && pines);
-    // The map's grove: its entries became trees, not units.
-    EXPECT_EQ(6, palms->getTreeCounter());
-    EXPECT_EQ(6, pines->getTreeCounter());
+    // The map's grove: its entries became trees, not units, beside the
+    // trees of the map's own forests.
+    EXPECT_TRUE(hasTreeNear(*palms, Ogre::Vector3(-1440.0f, PLATEAU.y, 560.0f))) << "sample_isle_palm_1";
+    EXPECT_TRUE(hasTreeNear(*pines, Ogre::Vector3(-1550.0f, PLATEAU.y, 520.0f))) << "sample_isle_pine_6";
     EXPECT_FALSE(game.level->getUnitManager()->getUnit("sample_isle_palm_1"));
     EXPECT_EQ(std::string::npos, game.installation.log().find("cannot be made"));
+    const std::size_t mapPalms = palms->countTrees();
+    const std::size_t mapPines = pines->countTrees();
 
     const float ground = game.level->getTerrainManager()->getHeight(-700.0f, -800.0f);
     EXPECT_NEAR(PLATEAU.y, ground, 1e-3);
     plant(*palms, Ogre::Vector3(-900, ground, -1000), 200);
     plant(*pines, Ogre::Vector3(-500, ground, -1000), 200);
-    EXPECT_EQ(206u, palms->countTrees());
-    EXPECT_EQ(206u, pines->countTrees());
+    EXPECT_EQ(mapPalms + 200, palms->countTrees());
+    EXPECT_EQ(mapPines + 200, pines->countTrees());
     // The two trees the probes look at, alone in front of the patches.
     const Ogre::Vector3 palmAt(-700, ground, -800);
     const Ogre::Vector3 pineAt(-675, ground, -800);

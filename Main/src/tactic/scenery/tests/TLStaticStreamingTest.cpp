@@ -304,10 +304,13 @@ TEST_F(TLStaticStreamingTest, fastModeShowsTheLevelNodeOfTheDistanceFromTheClust
         EXPECT_EQ(step.nodes, shown());
     }
 
-    // A ruin shows on the fourth node for good.
+    // A ruin shows on the fourth node for good, once the death has been
+    // seen for as long as in the other mode.
     statics->destroyAllStaticObjects();
     lookFrom(centre + Ogre::Vector3(-2400, 40, 0), centre + Ogre::Vector3(0, 40, 0));
     advance(5);
+    EXPECT_EQ((Nodes{true, false, false, false}), shown()) << "the ruin before its time";
+    advance(static_cast<int>(TLStaticObject::DEAD_MESH_DELAY) - 4);
     EXPECT_EQ((Nodes{true, false, false, true}), shown());
     lookFrom(centre + Ogre::Vector3(-9000, 40, 0), centre + Ogre::Vector3(0, 40, 0));
     advance(5);
