@@ -94,14 +94,14 @@ TEST_F(TacticLevelEditorStartTest, theLevelBindsTheEditorsFunctionsItself)
         EXPECT_EQ("function", typeOf(name)) << name;
 }
 
-// The editor builds no battle of its own: the map comes with every house
+// The editor builds no battle of its own: the map comes with every building
 // of its layout once the editor's scripts open it.
 TEST_F(TacticLevelEditorStartTest, theMapOpenedInTheEditorBringsEveryHouseOfItsLayout)
 {
     EXPECT_EQ(0u, objectsAtStart);
     EXPECT_EQ(0u, unitsAtStart);
     for (const char* name : {"sample_isle_house_1", "sample_isle_house_2", "sample_isle_house_3",
-                             "sample_isle_house_4", "sample_isle_house_5"})
+                             "sample_isle_house_4", "sample_isle_hangar", "sample_isle_tank"})
         EXPECT_NE(nullptr, statics().getObject(name)) << name;
 }
 
