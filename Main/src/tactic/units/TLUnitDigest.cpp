@@ -15,9 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace
-{
-void digestFloat(std::ostringstream& out, float value)
+void writeDigestFloat(std::ostringstream& out, float value)
 {
     // The exact bits: a rounding difference is a split game.
     std::uint32_t bits = 0;
@@ -26,11 +24,13 @@ void digestFloat(std::ostringstream& out, float value)
     out << bits << ' ';
 }
 
+namespace
+{
 void digestVector(std::ostringstream& out, const Ogre::Vector3& v)
 {
-    digestFloat(out, v.x);
-    digestFloat(out, v.y);
-    digestFloat(out, v.z);
+    writeDigestFloat(out, v.x);
+    writeDigestFloat(out, v.y);
+    writeDigestFloat(out, v.z);
 }
 
 // Each movable set's name and states, as the set saves them.
@@ -62,7 +62,7 @@ void digestPlace(std::ostringstream& out, const TLUnit& unit)
     digestVector(out, unit.getPosition());
     const Ogre::Quaternion& q = unit.getOrientation();
     for (float part : {q.w, q.x, q.y, q.z})
-        digestFloat(out, part);
+        writeDigestFloat(out, part);
     digestVector(out, unit.Speed);
 }
 
@@ -72,7 +72,7 @@ void digestStores(std::ostringstream& out, const TLUnit& unit)
 {
     out << "parts ";
     for (auto part = unit.componentsBegin(); part != unit.componentsEnd(); ++part)
-        digestFloat(out, static_cast<float>((*part)->mHealth));
+        writeDigestFloat(out, static_cast<float>((*part)->mHealth));
     if (const TLUnitAmmo* ammo = unit.findAmmo())
     {
         out << "ammo ";
@@ -80,7 +80,7 @@ void digestStores(std::ostringstream& out, const TLUnit& unit)
             out << type << ' ' << count << ' ';
     }
     out << "fuel ";
-    digestFloat(out, unit.FuelPercent);
+    writeDigestFloat(out, unit.FuelPercent);
 }
 
 // Whom the unit fights and what steers it.
@@ -103,8 +103,8 @@ void writeUnitDigest(std::ostringstream& out, const std::string& name, TLUnit& u
     out << name << ' ' << unit.TemplateName << ' ' << (unit.Flags & ~std::uint32_t(TLUnit::UF_STRIKE_CLASSED)) << ' '
         << unit.getPlayerId() << ' ';
     digestPlace(out, unit);
-    digestFloat(out, unit.getHealthFraction());
-    digestFloat(out, unit.TimeSinceLastUpdate);
+    writeDigestFloat(out, unit.getHealthFraction());
+    writeDigestFloat(out, unit.TimeSinceLastUpdate);
     if (unit.MovableComponents)
         digestMovableSets(out, *unit.MovableComponents);
     digestStores(out, unit);

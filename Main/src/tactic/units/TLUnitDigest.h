@@ -10,3 +10,7 @@ class TLUnit;
 // controller and orders, floats as their exact bits.  `unit` is not
 // changed, though its movable sets are asked through their save.
 void writeUnitDigest(std::ostringstream& out, const std::string& name, TLUnit& unit);
+
+// A float of the digest as its exact bits: a rounding difference is a split
+// game.
+void writeDigestFloat(std::ostringstream& out, float value);

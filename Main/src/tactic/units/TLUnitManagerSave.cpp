@@ -258,11 +258,23 @@ bool TLUnitManager::loadUnit(const std::string& name, const ObjectAttributeRef& 
 {
     const std::string templateName = readChildValue<StringAttribute>(node, "Template", "", false, LOAD_FUNCTION);
     const std::int32_t player = readChildValue<IntegerAttribute>(node, "PlayerID", -1, false, LOAD_FUNCTION);
+    // A unit of another modification than its type's prototype is made
+    // again with that modification's devices (a refit's launcher, a
+    // catapult): made as a prototype, it would lack them and the sub-units
+    // of its save would have nothing to load into.
+    const ObjectAttributeRef own = getChildObject(node, "TLUnit", false);
+    const std::string modification =
+        own ? readChildValue<StringAttribute>(own, "ModifyName", "", false, LOAD_FUNCTION) : std::string();
+    const bool refitted = !modification.empty() && modification != "Prototype" &&
+                          templateName.find('.') == std::string::npos;
+    // The dotted form of the mission files: kind, type, modification (the
+    // kind is found again from the type).
+    const std::string madeAs = refitted ? "Saved." + templateName + "." + modification : templateName;
     // A save without the key comes from before it: every unit under a node.
     const bool held = readChildValue<BooleanAttribute>(node, AI_HELD, true, false, LOAD_FUNCTION);
     TLUnitHost* host = TLUnitHost::get();
     TLUnit* unit =
-        templateName.empty() || host == nullptr ? nullptr : host->createSavedUnit(name, templateName, player, held);
+        templateName.empty() || host == nullptr ? nullptr : host->createSavedUnit(name, madeAs, player, held);
     if (unit == nullptr)
     {
         logError(LOAD_FUNCTION, "unit '" + name + "' of template '" + templateName + "' cannot be made; left out");

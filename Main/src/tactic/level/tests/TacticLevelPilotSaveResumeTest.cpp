@@ -10,6 +10,7 @@
 
 #include "TLAirUnit.h"
 #include "TLCameraControllerManager.h"
+#include "TLPlaneCameraController.h"
 #include "TLPlaneUnitData.h"
 #include "TLPlayerMissileController.h"
 #include "TLUnitAmmo.h"
@@ -148,8 +149,11 @@ SavedPilotBattle flyAndSave(const PilotRun& plan = {})
     EXPECT_NE(nullptr, pilot);
     if (fighter == nullptr || pilot == nullptr)
         return saved;
-    // The player takes the fighter over as the plane camera hands it to him.
+    // The player takes the fighter over as the plane camera hands it to him,
+    // and the camera's seat of his slot holds it, as a load restores it.
     fighter->setController(pilot);
+    if (TLPlaneCameraController* seats = TLPlaneCameraController::registered())
+        seats->setUnit(level.getMyPlayerNum(), fighter);
     if (plan.arm)
         plan.arm(*fighter);
     if (plan.beforeFlight)

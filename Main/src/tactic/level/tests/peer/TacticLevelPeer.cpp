@@ -12,6 +12,7 @@
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
 //                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key]
+//   tactic_level_peer save|resume ...   (PeerRestart.h: one machine, no network)
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
@@ -60,6 +61,7 @@
 #include "PeerPilots.h"
 #include "PeerPlacer.h"
 #include "PeerSpeedKey.h"
+#include "PeerRestart.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
 #include "TLPlayerInterface.h"
@@ -818,6 +820,9 @@ bool runPeer(const PeerOptions& options)
 
 int main(int argc, char** argv)
 {
+    bool restarted = false;
+    if (peer_restart::runRestartMode(argc, argv, restarted))
+        return restarted ? 0 : 1;
     PeerOptions options;
     if (!parseOptions(argc, argv, options))
         return 1;

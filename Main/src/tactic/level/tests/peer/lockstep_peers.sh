@@ -5,6 +5,7 @@
 # must give both the same battle in every cycle.
 #
 #   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer|speed-key
+#   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -70,6 +71,13 @@
 #        machines ran the same commands, among them no speed but the
 #        host's, the guest's screen showed his line 12 "Game speed: 1", and
 #        both machines kept speed 3 to the end.
+# restart: no network: one process plays the sample battle from the seed
+#        4711 to step 2500 (QM_RESTART_SAVE_STEP), writes its save file
+#        (compressed with restart-compressed) and plays on to step 4000
+#        (QM_RESTART_LAST_STEP); a second process loads the file and plays
+#        to the same step.  Both wrote the same digests for every tenth step
+#        after the save, and the file cut at half its length is refused by
+#        the loading process with its reason.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -119,6 +127,8 @@ elif [ "$mode" = speed-key ]; then
     cycles=100
     extra=(speed-key)
     host_extra=(speed-key)
+elif [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
+    limit=900
 elif [ "$mode" = frags ]; then
     # The first units die some way into the battle.
     cycles=${QM_LOCKSTEP_FRAGS_CYCLES:-600}
@@ -132,6 +142,39 @@ mkdir -p "$work"
 # A sanitizer build's runtime preload goes on the peers alone.
 peer_command=("$peer")
 [ -n "${QM_SANITIZER_PRELOAD:-}" ] && peer_command=(env "LD_PRELOAD=$QM_SANITIZER_PRELOAD" "$peer")
+
+if [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
+    save_step=${QM_RESTART_SAVE_STEP:-2500}
+    last_step=${QM_RESTART_LAST_STEP:-4000}
+    save_file="$work/battle.sav"
+    compressed=()
+    if [ "$mode" = restart-compressed ]; then
+        save_file="$work/battle.sav.gz"
+        compressed=(compressed)
+    fi
+    restart_fail() {
+        echo "FAIL: $*"
+        for file in "$work/save.err" "$work/resume.err" "$work/cut.err"; do
+            [ -s "$file" ] && { echo "--- $file"; tail -n 20 "$file"; }
+        done
+        exit 1
+    }
+    timeout "$limit" "${peer_command[@]}" save "$save_file" "$work/saved.txt" 4711 "$save_step" "$last_step" \
+        "${compressed[@]}" >"$work/save.err" 2>&1 || restart_fail "the saving process failed"
+    timeout "$limit" "${peer_command[@]}" resume "$save_file" "$work/resumed.txt" "$last_step" \
+        >"$work/resume.err" 2>&1 || restart_fail "the resuming process failed"
+    first=$(grep -m 1 '^step ' "$work/saved.txt")
+    [ "$first" = "step $(( (save_step / 10 + 1) * 10 ))" ] || restart_fail "the digests begin at '$first'"
+    [ "$(grep '^step ' "$work/saved.txt" | tail -n 1)" = "step $last_step" ] || restart_fail "the digests end early"
+    cmp -s "$work/saved.txt" "$work/resumed.txt" ||
+        restart_fail "the resumed battle parted: $(diff "$work/saved.txt" "$work/resumed.txt" | head -n 3 | cut -c 1-300)"
+    head -c $(( $(stat -c %s "$save_file") / 2 )) "$save_file" >"$work/cut.sav"
+    timeout "$limit" "${peer_command[@]}" resume "$work/cut.sav" "$work/cut.txt" "$last_step" >"$work/cut.err" 2>&1 &&
+        restart_fail "the cut save file was loaded"
+    grep -q "cannot be read" "$work/cut.err" || restart_fail "the cut save file was refused without its reason"
+    echo "PASS: resumed from step $save_step to $last_step with equal digests"
+    exit 0
+fi
 
 "${peer_command[@]}" host "$work/port" "$work/host.txt" 34 $cycles "$work" "${host_extra[@]}" >"$work/host.err" 2>&1 &
 host=$!
