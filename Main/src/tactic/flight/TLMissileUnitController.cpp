@@ -49,7 +49,5 @@ void TLMissileUnitController::burstOnLand(TLMissileUnit& missile)
 {
     if (theTLUnitManager == nullptr || !theTLUnitManager->isUnitIntersectWithLand(missile))
         return;
-    const TLUnitTemplateInfo* info = missile.getTemplateParams();
-    const float radius = info != nullptr ? info->DamageRadius : TLUnitManager::getDefaultTemplateInfo().DamageRadius;
-    missile.makeDamage(static_cast<std::int32_t>(radius), "land", LAND_BURST_DAMAGE);
+    missile.makeDamage(static_cast<std::int32_t>(missile.fuzeRadius()), "land", LAND_BURST_DAMAGE);
 }

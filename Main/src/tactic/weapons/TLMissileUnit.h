@@ -80,6 +80,8 @@ public:
     // The missile stays out of the collision checks for that many steps
     // while it clears its launcher; 0 or less lets the next step decide.
     void setFlyNotIntersection(std::int32_t steps);
+    // The reach of the missile's burst.
+    float fuzeRadius() const;
     // Rockets and missiles that ride their launcher's guidance.
     bool needsLauncher() const { return AimType == "P" || AimType == "R"; }
     // Missiles that fly at a point rather than at a unit.
@@ -136,6 +138,10 @@ public:
     Ogre::Vector3 IMoments = Ogre::Vector3(1.0f, 1.0f, 1.0f);
     float LinearSpeed = 0.0f;
     bool IsControlXAxis = false;
+    // The burst's reach the launch's aim chose; below 0 the template's.  The
+    // template's record keeps only the last launch's, which a loaded battle
+    // does not have.
+    float FuzeRadius = -1.0f;
 
     // Not saved: the first step after a load makes it again from the saved
     // values.

@@ -87,7 +87,7 @@ void TLMissileUnit::detonateOrFall(std::int32_t mode)
         const TLUnitTemplateInfo& own = info();
         const float damage =
             combatDamage(1, own.ExploWeight, own.Weight, static_cast<std::int32_t>(own.MissileMaxSpeed));
-        makeDamage(static_cast<std::int32_t>(own.DamageRadius), "air", damage);
+        makeDamage(static_cast<std::int32_t>(fuzeRadius()), "air", damage);
         return;
     }
     popController();

@@ -226,9 +226,10 @@ void TLMissileUnit::prepareAim()
 
 void TLMissileUnit::aimAtSurface()
 {
+    FuzeRadius = 2.0f * std::sqrt(info().ExploWeight);
     if (TLUnitTemplateInfo* shared = sharedInfo())
-        shared->DamageRadius = 2.0f * std::sqrt(shared->ExploWeight);
-    DistExplo = static_cast<std::int32_t>(info().DamageRadius);
+        shared->DamageRadius = FuzeRadius;
+    DistExplo = static_cast<std::int32_t>(fuzeRadius());
     MaxDamage = getMissileHitDamage(Target, false);
     if (StartFromAir)
         return;
@@ -246,6 +247,8 @@ void TLMissileUnit::aimAtSurface()
         FlyDirect = 0.5f * distance;
 }
 
+float TLMissileUnit::fuzeRadius() const { return FuzeRadius >= 0.0f ? FuzeRadius : info().DamageRadius; }
+
 void TLMissileUnit::aimAtAircraft()
 {
     const TLUnitTemplateInfo* targetInfo = Target->getTemplateParams();
@@ -261,8 +264,9 @@ void TLMissileUnit::aimAtAircraft()
     float miss = 0.0f;
     float spread = 0.0f;
     const float chance = missileHitProbability(AimType, area, distance, experience, evading, miss, spread);
+    FuzeRadius = BoundingRadius + Target->BoundingRadius;
     if (TLUnitTemplateInfo* shared = sharedInfo())
-        shared->DamageRadius = BoundingRadius + Target->BoundingRadius;
+        shared->DamageRadius = FuzeRadius;
     const TLUnitTemplateInfo& own = info();
     const float armour = getAircraftArmour(*Target);
     const auto speed = static_cast<std::int32_t>(own.MissileMaxSpeed);
@@ -291,7 +295,7 @@ void TLMissileUnit::aimAtAircraft()
         DRange = flatDirection(static_cast<float>(DistExplo));
         return;
     }
-    DistExplo = static_cast<std::int32_t>(3.0f * info().DamageRadius);
+    DistExplo = static_cast<std::int32_t>(3.0f * fuzeRadius());
     DRange = flatDirection(static_cast<float>(DistExplo));
     Damage = MaxDamage;
 }
@@ -390,7 +394,7 @@ void TLMissileUnit::steerWhenArmed()
         return;
     }
     const float distance = getPosition().distance(Target->getPosition() + DRange);
-    const float radius = info().DamageRadius;
+    const float radius = fuzeRadius();
     if (distance < radius || distance < static_cast<float>(DistExplo))
     {
         makeDamage(static_cast<std::int32_t>(std::max(radius, static_cast<float>(DistExplo))), "air",
@@ -437,7 +441,7 @@ void TLMissileUnit::checkFlight()
         return;
     }
     if (getPosition().y < SEA_BURST_HEIGHT)
-        makeDamage(static_cast<std::int32_t>(info().DamageRadius), "water", PROXIMITY_DAMAGE);
+        makeDamage(static_cast<std::int32_t>(fuzeRadius()), "water", PROXIMITY_DAMAGE);
 }
 
 void TLMissileUnit::steer(bool recomputeTurn)

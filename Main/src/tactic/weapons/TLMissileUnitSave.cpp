@@ -48,6 +48,7 @@ void TLMissileUnit::bindKeys(const ObjectAttributeRef& node, bool load)
     keys.whole("TimeToExlpo", TimeToExlpo);
     keys.text("AimType", AimType);
     keys.whole("DistExplo", DistExplo);
+    keys.real("FuzeRadius", FuzeRadius);
     keys.real("Damage", Damage);
     keys.real("MaxDamage", MaxDamage);
     keys.real("CurrentSpeed", CurrentSpeed);
