@@ -722,6 +722,10 @@ public:
     void updateReinforcementMarkers();
     // The local side has units waiting in the placer that its limits let in.
     bool canCallReinforcements() const;
+    // The battle screen's "Landing" button is offered only while the local
+    // player may open the landing window; the script switch can withdraw it.
+    void updateLandingButton();
+    bool mayOpenLandingWindow() const;
     static constexpr int LINE_HELP_EXIT = 16;
     static constexpr int LINE_HELP_BUILDINGS = 17;
     // Milliseconds of the tick clock that one logic step stands for at speed

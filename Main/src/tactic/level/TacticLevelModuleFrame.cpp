@@ -46,6 +46,7 @@
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
 #include <OgreRenderTarget.h>
+#include <OgreOverlayElement.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -64,6 +65,7 @@ constexpr std::int32_t MINI_SYNCHRO_PERIOD = 10;
 
 const char* const MAIN_OVERLAY = "TL/Main";
 const char* const PLACER_OVERLAYS[] = {"TL/BattlePlacerUnitsList", "TL/BattlePlacer"};
+const char* const LANDING_BUTTON = "TL/Main/Landing";
 
 // Tick counts wrap; the loop only wants how far apart two readings are.
 std::uint32_t ticksApart(std::uint32_t a, std::uint32_t b)
@@ -616,6 +618,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     }
     endNetworkCycle();
     updateMomentaryDisplays();
+    updateLandingButton();
     if (mUserInterface != nullptr)
         mUserInterface->update();
     return true;
@@ -832,4 +835,26 @@ void TacticLevelModule::updateReinforcementMarkers()
         if (auto* marker = dynamic_cast<OgreExt::GuiElement*>(findOverlayElement(name)))
             marker->setLighting(available, 500);
     }
+}
+
+// As the landing window's own switch decides: a plain single-play battle for
+// a base that the local player attacks, the script not having withdrawn it.
+bool TacticLevelModule::mayOpenLandingWindow() const
+{
+    return mLandingWindowEnabled && mBaseOwner != -1 && getMyPlayerNum() != mBaseOwner && mMode == 0 &&
+           !hasNetClient();
+}
+
+void TacticLevelModule::updateLandingButton()
+{
+    Ogre::OverlayElement* button = findOverlayElement(LANDING_BUTTON);
+    if (button == nullptr)
+        return;
+    const bool offered = mayOpenLandingWindow();
+    if (button->isVisible() == offered)
+        return;
+    if (offered)
+        button->show();
+    else
+        button->hide();
 }

@@ -47,21 +47,18 @@ bool mayLandParty(const TLUnitHost& level)
            !anyoneDeploys(level);
 }
 
-void showLandingZone(bool show)
+void showLandingZone()
 {
     TLArea* zone = landingZone();
     if (zone == nullptr)
         return;
-    if (show)
-    {
-        const Ogre::ColourValue faintRed(1.0f, 0.0f, 0.0f, 0.2f);
-        if (zone->getAppearance() != nullptr)
-            zone->getAppearance()->setColour(faintRed);
-        if (zone->getMinimapOutline() != nullptr)
-            zone->getMinimapOutline()->setColour(faintRed);
-    }
-    zone->setVisible(show);
-    zone->setMinimapVisible(show);
+    const Ogre::ColourValue faintRed(1.0f, 0.0f, 0.0f, 0.2f);
+    if (zone->getAppearance() != nullptr)
+        zone->getAppearance()->setColour(faintRed);
+    if (zone->getMinimapOutline() != nullptr)
+        zone->getMinimapOutline()->setColour(faintRed);
+    zone->setVisible(true);
+    zone->setMinimapVisible(true);
 }
 }
 
@@ -99,17 +96,13 @@ void TLScriptFunctions::toggleDesant()
         return;
     }
     showOverlayByName(TLBattleOnBase::OVERLAY);
-    showLandingZone(true);
+    showLandingZone();
     // The panel goes below whichever of the minimap and its tab shows.
     const TLUIMinimap* minimap = interfaceMinimap();
     showMinimap(minimap != nullptr && minimap->isShown());
 }
 
-void TLScriptFunctions::closeDesant()
-{
-    hideOverlayByName(TLBattleOnBase::OVERLAY);
-    showLandingZone(false);
-}
+void TLScriptFunctions::closeDesant() { TLBattleOnBase::hideWindowAndZone(); }
 
 void TLScriptFunctions::toggleReinforcement()
 {
@@ -152,6 +145,10 @@ void TLScriptFunctions::enableLandingWindow(bool enable)
 {
     if (mHost != nullptr)
         mHost->setLandingWindowEnabled(enable);
+    // Withdrawn, the window's button and key are gone: an open window would
+    // have nothing left to close it.
+    if (!enable)
+        closeDesant();
 }
 
 void TLScriptFunctions::enableKamikazeMode(bool enable)

@@ -42,6 +42,11 @@ public:
     static constexpr int SOLDIERS = 2;
     static constexpr int ENGINEERS = 3;
 
+    // Hides the landing window and its landing zone on the map and the
+    // minimap.  A seized base is the local side's own, and nothing opens or
+    // closes the window for it any more: the seizure hides it this way.
+    static void hideWindowAndZone();
+
     // What the landing window shows after its last refresh.
     struct WindowState
     {

@@ -176,6 +176,7 @@ void TLBattleOnBase::seize()
     ui.setReturnStatus("Win_" + std::to_string(mAttacker));
     mAshore = false;
     mSeized = true;
+    hideWindowAndZone();
     showLandingText("IDS_MSG_BASE_SEIZE");
     if (ui.isBattleHandedOverByCampaign())
     {

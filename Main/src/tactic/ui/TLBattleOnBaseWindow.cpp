@@ -7,6 +7,8 @@
 #include "GuiTextLocalizer.h"
 #include "SLMen.h"
 #include "SLZone.h"
+#include "TLArea.h"
+#include "TLAreaManager.h"
 #include "TLBattlePlacerView.h"
 #include "TLUIHost.h"
 #include "TLUnitHost.h"
@@ -242,6 +244,18 @@ void TLBattleOnBase::playResultSound(bool victory)
     stopSound();
     mSoundHandle =
         host->playSound(landingSoundName(key), false, 0, landingVolume("Loader.Media.TacticLevelAttenuations.Misc.GameOver"));
+}
+
+void TLBattleOnBase::hideWindowAndZone()
+{
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    if (Ogre::Overlay* overlay = overlays != nullptr ? overlays->getByName(OVERLAY) : nullptr)
+        overlay->hide();
+    if (TLArea* zone = theTLAreaManager != nullptr ? theTLAreaManager->getArea("LandingZone") : nullptr)
+    {
+        zone->setVisible(false);
+        zone->setMinimapVisible(false);
+    }
 }
 
 void TLBattleOnBase::closeWindow()

@@ -216,22 +216,30 @@ TEST_F(TacticLevelInterfaceScriptTest, theLandingPanelOfABasesAttackerShowsTheZo
     EXPECT_TRUE(script->passed()) << script->failures();
 }
 
-// The battle screen's "Landing" button clicked through SDL's event queue.
+// The battle screen's "Landing" button clicked through SDL's event queue: it
+// is offered, drawn and answers only where the window may open.
 TEST_F(TacticLevelInterfaceScriptTest, theLandingButtonOpensAndClosesThePanelOnlyForABasesAttacker)
 {
     const char* const button = "TL/Main/Landing";
-    ASSERT_TRUE(element(button).isVisible());
-    ASSERT_TRUE(frames(1));
-    {
+    const auto captionPixels = [&]() {
         const Frame frame(game.window());
-        EXPECT_GT(pixelsOf(frame, button, Ogre::ColourValue::White), 20) << "the caption is drawn";
-    }
+        return pixelsOf(frame, button, Ogre::ColourValue::White);
+    };
+    ASSERT_TRUE(frames(1));
+    EXPECT_FALSE(element(button).isVisible()) << "no base to land on";
     clickCentreOf(button);
-    EXPECT_FALSE(landingPanelShown()) << "no base to land on";
+    EXPECT_FALSE(landingPanelShown());
     script->run("tl_set_base_player (0)");
+    ASSERT_TRUE(frames(1));
+    EXPECT_FALSE(element(button).isVisible()) << "the local player owns the base";
     clickCentreOf(button);
-    EXPECT_FALSE(landingPanelShown()) << "the local player owns the base";
+    EXPECT_FALSE(landingPanelShown());
+    // The pointer stays on the button's place: only the caption adds white.
+    const int withoutButton = captionPixels();
     script->run("tl_set_base_player (1)");
+    ASSERT_TRUE(frames(1));
+    ASSERT_TRUE(element(button).isVisible());
+    EXPECT_GT(captionPixels(), withoutButton + 20) << "the caption is drawn";
     clickCentreOf(button);
     ASSERT_TRUE(landingPanelShown());
     EXPECT_TRUE(theTLAreaManager->getArea("LandingZone")->isVisible());
@@ -244,6 +252,19 @@ TEST_F(TacticLevelInterfaceScriptTest, theLandingButtonOpensAndClosesThePanelOnl
     clickCentreOf(button);
     EXPECT_FALSE(landingPanelShown());
     EXPECT_FALSE(theTLAreaManager->getArea("LandingZone")->isVisible());
+    // The script's switch withdraws the button and the window it opened.
+    clickCentreOf(button);
+    ASSERT_TRUE(landingPanelShown());
+    script->run("tl_enable_landing_window (false)");
+    EXPECT_FALSE(landingPanelShown());
+    EXPECT_FALSE(theTLAreaManager->getArea("LandingZone")->isVisible());
+    ASSERT_TRUE(frames(1));
+    EXPECT_FALSE(element(button).isVisible());
+    clickCentreOf(button);
+    EXPECT_FALSE(landingPanelShown());
+    script->run("tl_enable_landing_window (true)");
+    ASSERT_TRUE(frames(1));
+    EXPECT_TRUE(element(button).isVisible());
     EXPECT_TRUE(script->passed()) << script->failures();
 }
 

@@ -244,11 +244,21 @@ TEST_F(TacticLevelLandingTest, soldiersSentFromTheWindowTakeTheIslandsBase)
     EXPECT_EQ(battle->getLandingParty().getKindCount(TLBattleOnBase::SOLDIERS),
               stationed.getKindCount(TLBattleOnBase::SOLDIERS));
     EXPECT_GT(stationed.getKindCount(TLBattleOnBase::SOLDIERS), 0);
+    // The base is the local side's own now: neither the button nor the key
+    // would close the window, so the seizure has closed it with its zone.
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(zone->isVisible());
+    EXPECT_FALSE(zone->isMinimapVisible());
+    EXPECT_FALSE(element(LANDING_BUTTON)->isVisible());
     keep("landing_seized");
     const Frame seized(game.window());
-    EXPECT_LT(seized.largestColourShare(), 0.6);
-    EXPECT_LT(colour_difference::summed(centreColour(seized, TLBattleOnBase::SEND_BUTTON), returnDisabled), 0.05f)
-        << "the seized base's Send looks disabled";
+    // The scene shows where the window's panel and its "Send" were drawn.
+    const char* const panel = "TL/BattleBase/MainPanel";
+    EXPECT_GT(colour_difference::summed(centreColour(seized, panel), centreColour(before, panel)), 0.05f)
+        << "the window is no longer drawn";
+    const Ogre::ColourValue whereSendWas = centreColour(seized, TLBattleOnBase::SEND_BUTTON);
+    EXPECT_GT(colour_difference::summed(whereSendWas, returnDisabled), 0.05f) << "the window is no longer drawn";
+    EXPECT_GT(colour_difference::summed(whereSendWas, sendEnabled), 0.05f) << "the window is no longer drawn";
 }
 
 TEST_F(TacticLevelLandingTest, twoBattlesFromOneSeedSeizeTheBaseInTheSameStep)
