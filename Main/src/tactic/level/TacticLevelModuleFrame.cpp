@@ -28,6 +28,7 @@
 #include "TLCameraControllerManager.h"
 #include "TLPlaneCameraController.h"
 #include "TLTerrainManager.h"
+#include "TLTreeManager.h"
 #include "TLUIUnitBar.h"
 #include "TLUserInterface.h"
 
