@@ -158,7 +158,7 @@ TEST_F(TacticLevelEditorStartTest, theEditorsFunctionsWorkOnTheOpenedMap)
          "for i, o in ipairs (tl_get_all_objects ()) do "
          "  if o.get_type ~= nil and o:get_type () == 'StaticObject' then houses = houses + 1 "
          "  elseif o:get_name () ~= nil then units = units + 1 end end "
-         "check (units == 2 and houses == 5, units .. ' units, ' .. houses .. ' houses')"},
+         "check (units == 2 and houses == 6, units .. ' units, ' .. houses .. ' buildings')"},
         {"a new house stands where it was asked for and is selected",
          "tl_create_static_object ('" + prototype + "', 100, 0, 200) "
          "local sel = tl_get_selected_objects () local last = sel[#sel] "
@@ -182,7 +182,7 @@ TEST_F(TacticLevelEditorStartTest, theEditorsFunctionsWorkOnTheOpenedMap)
     EXPECT_EQ("JustStay", editedUnit("Cruiser2").UntiStatusString);
     script->run("tl_gui_editor_do_select_can_move ()");
     EXPECT_EQ("Default", editedUnit("Cruiser2").UntiStatusString);
-    EXPECT_EQ(6u, statics().getObjects().size());
+    EXPECT_EQ(7u, statics().getObjects().size()) << "the layout's six and the new house";
     ASSERT_TRUE(game.frame());
 }
 
