@@ -152,8 +152,12 @@ void restoreNameCounters(const ObjectAttributeRef& section)
         QMCC::makeUniqueName(readChildValue<IntegerAttribute>(section, UNIQUE_NAME, 0, false, LOAD_ALL));
     const std::string numbered = readChildValue<StringAttribute>(section, UNIQUE_STRING, std::string(), false, LOAD_ALL);
     std::int32_t counter = 0;
+    // The numbered names only name engine objects; the activation has made
+    // some already (the map's buildings, the units' gun flashes) from where
+    // the process's counter stood, which may be past the saved one: going
+    // back would give their names out again.
     if (parseNumberedName(numbered, counter))
-        QMCC::makeUniqueNumberedName(counter);
+        QMCC::makeUniqueNumberedName(std::max(counter, peekNumberedNameCounter()));
     else if (!numbered.empty())
         logWarning(LOAD_ALL, "'UniqueString' is '" + numbered + "', no generated name: the counter goes on as it is");
     if (section->getChild(RACK_ROTATION))

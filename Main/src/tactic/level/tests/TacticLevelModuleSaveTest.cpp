@@ -295,11 +295,13 @@ TEST_F(TacticLevelModuleSaveTest, theSynchronisedSequencesComeBackAndSavingMoves
     EXPECT_EQ(5, TLPlaneUnitData::getRackRotation());
 }
 
+// A saved counter behind the process's is not taken: the names from there on
+// may name engine objects the activation made already.
 TEST_F(TacticLevelModuleSaveTest, aNumberedNameCounterIsReadInBase36AndDamagedOnesAreKept)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"un1z", "un1z"}, {"un0", "un0"}, {"unzz", "unzz"}, {"un", "un9"}, {"u12", "un9"}, {"un1-", "un9"},
-        {"un99999999999", "un9"}};
+        {"un1z", "un1z"}, {"un0", "un9"}, {"un9", "un9"}, {"una", "una"}, {"unzz", "unzz"}, {"un", "un9"},
+        {"u12", "un9"}, {"un1-", "un9"}, {"un99999999999", "un9"}};
     TacticLevelModule& module = env.make();
     for (const auto& [saved, next] : cases)
     {
