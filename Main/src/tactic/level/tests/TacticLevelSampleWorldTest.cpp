@@ -1,10 +1,10 @@
 // The sample battle's world as the player sees it: the island's layout
 // restored by its map script; the pictures of the sky and the sun, the
 // horizon band, the plateau with its buildings and river, both forests, the
-// coast line and its waves, a splash and a burning ship, each part told apart
-// from the others by its own colour; the weather of a rainy battle, the
-// moving sea, a house bombed down, and a battle that the world's options
-// leave as it was.
+// coast line and its waves, the open sea, a cruiser mirrored in it, a splash
+// and a burning ship, each part told apart from the others by its own
+// colour; the weather of a rainy battle, the moving sea, a house bombed
+// down, and a battle that the world's options leave as it was.
 
 #include "TLWorldViews.h"
 
@@ -57,8 +57,10 @@ const Ogre::ColourValue WORLD_SUN_DISC(1.0f, 244 / 255.0f, 214 / 255.0f);
 const Ogre::ColourValue WORLD_SHIP_FIRE(1.0f, 0.5f, 0.1f);
 // The splash's particles (explosions.particle).
 const Ogre::ColourValue WORLD_SPLASH(0.7f, 0.9f, 1.0f);
-// The sample cruiser's hull as the unit samples colour it (unlit).
+// The sample cruiser's hull as the unit samples colour it (unlit), and its
+// far model, which the water mirrors.
 const Ogre::ColourValue WORLD_CRUISER_HULL(0.45f, 0.47f, 0.5f);
+const Ogre::ColourValue WORLD_CRUISER_FAR(0.6f, 0.2f, 0.7f);
 
 // Off the island's east coast, low over the sea.
 const Ogre::Vector3 WORLD_EAST_SEA(6000.0f, 150.0f, 1500.0f);
@@ -307,6 +309,13 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     expectView({"horizon", WORLD_EAST_SEA, WORLD_EAST_SEA + world_views::bearing(outwards, 0.0f, 3.0f) * 1000.0f},
                {{"the horizon band", world_views::onRing(WORLD_EAST_SEA, outwards, 12000.0f, 300.0f), HORIZON_COLOUR}});
 
+    // Out at sea east of the island, towards it: the water disc before the
+    // camera.
+    const Ogre::Vector3 seaLevelEye(WORLD_EAST_SEA.x, 0.0f, WORLD_EAST_SEA.z);
+    const Ogre::Vector3 towardsIsland = -seaLevelEye.normalisedCopy();
+    expectView({"out at sea towards the island", WORLD_EAST_SEA, Ogre::Vector3(0.0f, PLATEAU.y, 0.0f)},
+               {{"the water disc", seaLevelEye + towardsIsland * 600.0f, SEA_COLOUR}});
+
     // Low over the sample cruiser: its side above the water.
     TLUnit* cruiser = game.level->getUnitManager()->getUnit("Cruiser1").get();
     ASSERT_NE(nullptr, cruiser);
@@ -320,6 +329,15 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     world_views::keepPicture(game, "world_cruiser.png");
     EXPECT_TRUE(shows(low.at(*game.level->getCamera(), waterline + Ogre::Vector3(0.0f, up, 0.0f)), WORLD_CRUISER_HULL))
         << "the cruiser's side";
+    // Its mirror image in the water, deeper than its own hull reaches below
+    // the sea: the reflection copies the cruiser's far model.
+    const Ogre::Vector3 mirrored(waterline.x, 0.5f * (hull.getMinimum().y - hull.getMaximum().y), waterline.z);
+    const Probe mirror{"the cruiser mirrored in the sea", mirrored, WORLD_CRUISER_FAR};
+    world_views::expectProbes(low, *game.level->getCamera(), {mirror});
+    EXPECT_FALSE(shows(low.at(*game.level->getCamera(), waterline + Ogre::Vector3(0.0f, 0.5f * hull.getMinimum().y, 0.0f)),
+                       WORLD_CRUISER_HULL))
+        << "the water hides the hull below it";
+    all.push_back(mirror);
 
     // A splash where a shell lands on the open sea north of the island,
     // clear of the battle's ships; the battle runs on for its particles.
