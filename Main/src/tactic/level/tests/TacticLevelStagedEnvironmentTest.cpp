@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -29,6 +30,17 @@ bool showsNightSky(const ScreenPicture& picture)
     int blue = 0;
     picture.colourAt(0.66f, 0.05f, red, green, blue);
     return red < 60 && green < 60 && blue < 110 && blue > red + 10;
+}
+
+// The sample map's own script with `tail` after it, as a mod of the
+// installation.
+void extendSampleMapScript(const TestInstallation& installation, const std::string& tail)
+{
+    const std::filesystem::path mods = installation.path("data/mods");
+    std::filesystem::remove(mods);   // the link to the stage's folder
+    std::filesystem::create_directories(mods / "SampleMod");
+    TestInstallation::write(mods / "SampleMod" / "sample_isle.lua",
+                            TestInstallation::read(QM_DATA_DIR "/arch0000/maps/sample_isle.lua") + "\n" + tail);
 }
 
 // True once the log holds `text`; false when the game ended or the wait ran
@@ -87,4 +99,19 @@ TEST(TacticLevelStagedEnvironment, theCommandLineForcesTheBattlesEnvironment)
         seen.colourAt(0.66f, 0.05f, red, green, blue);
     EXPECT_TRUE(night) << screen.problem() << "; the sky shows " << red << " " << green << " " << blue;
     EXPECT_EQ(std::string::npos, log.find("Can't create environment")) << log;
+}
+
+TEST(TacticLevelStagedEnvironment, theDefaultBattleRunsUntilTheTestScriptEndsItAndTheGameExitsWithZero)
+{
+    SKIP_WITHOUT_DISPLAY();
+    TestInstallation installation;
+    // Some seconds into the battle the test's script ends the game.
+    extendSampleMapScript(installation, "add_timer (\"instant_shutdown ()\", 3, false)\n");
+    const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
+    ASSERT_GT(game, 0);
+    const TestInstallation::Outcome outcome = installation.finishWithin(game, FORCED_BATTLE_LOADING_TIME);
+    const std::string log = installation.log();
+    EXPECT_EQ(0, outcome.exitCode) << outcome.errors << log;
+    EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' activated")) << log;
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
 }
