@@ -25,8 +25,12 @@
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreParticleSystem.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
 
@@ -34,6 +38,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -643,4 +649,69 @@ TEST_F(TacticLevelSampleWorld, aBombersBombBringsAHouseDownInFireAndItsRuinShows
     EXPECT_FALSE(world_views::boxShows(fallen, camera, box, WORLD_HOUSE_WALL)) << "the wall is gone";
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+namespace
+{
+// The materials the engine holds whose name ends in `suffix`.
+std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
+{
+    std::vector<std::string> names;
+    auto materials = Ogre::MaterialManager::getSingleton().getResourceIterator();
+    while (materials.hasMoreElements())
+    {
+        const std::string& name = materials.getNext()->getName();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The render targets besides the window that would still draw a view by
+// themselves every frame.  The advanced sea's own targets stay with the
+// module for the next battle, but draw only when the sea asks them to.
+std::vector<std::string> worldActiveTargetsBesides(const Ogre::RenderWindow& window)
+{
+    std::vector<std::string> names;
+    auto targets = Ogre::Root::getSingleton().getRenderSystem()->getRenderTargetIterator();
+    while (targets.hasMoreElements())
+    {
+        const Ogre::RenderTarget* target = targets.getNext();
+        if (target != &window && target->isActive() && target->isAutoUpdated() && target->getNumViewports() > 0)
+            names.push_back(target->getName());
+    }
+    return names;
+}
+}
+
+TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoSkyCopyParticleSystemOrDrawingTargetAndItsCacheGoesNextTime)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
+    world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", 2);
+    ASSERT_TRUE(world_views::startSampleBattle(game, 20));
+    ASSERT_TRUE(game.level->isAdvancedWaterActive());
+    game.level->createExplosion("WaterSmallExplo_1", Ogre::Vector3(3000.0f, 4.0f, 5000.0f), 1.0f, "", -1, 0.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(game.frame());
+    ASSERT_FALSE(worldMaterialsEndingIn("/SeaMirror").empty()) << "the open sea mirrors the sky";
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+    // The open sea mirrored the sky with a copy of its material.
+    const std::vector<std::string> skies = worldMaterialsEndingIn("/SeaMirror");
+    EXPECT_TRUE(skies.empty()) << joinedLines(skies);
+    const std::vector<std::string> drawing = worldActiveTargetsBesides(game.window());
+    EXPECT_TRUE(drawing.empty()) << joinedLines(drawing);
+
+    // A cache file the battle left behind is gone once the next one starts.
+    const fs::path cache = game.installation.path("data/modules/tl/objectcache");
+    fs::create_directories(cache);
+    std::ofstream(cache / "left.svb") << "x";
+    std::ofstream(cache / "left.sog") << "x";
+    game.activate();
+    EXPECT_FALSE(fs::exists(cache / "left.svb"));
+    EXPECT_FALSE(fs::exists(cache / "left.sog"));
+    game.deactivate();
 }
