@@ -123,7 +123,7 @@ material UnitSamples/HullFar
             lighting off
             texture_unit
             {
-                colour_op_ex source1 src_manual src_current 0.9 0.55 0.1
+                colour_op_ex source1 src_manual src_current 0.6 0.2 0.7
             }
         }
     }

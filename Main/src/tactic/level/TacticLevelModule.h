@@ -949,6 +949,8 @@ private:
     // Before each render of the reflection: the sky may be drawn into it
     // again.
     void startReflection();
+    // The copies of sky materials the open sea mirrors go with the sea.
+    static void releaseMirroredSkies();
     // Lays the sea surface out for the frame before anything of it renders:
     // its own targets must render before the scene's.
     void prepareSeaSurface();

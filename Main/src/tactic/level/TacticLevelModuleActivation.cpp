@@ -878,6 +878,7 @@ void TacticLevelModule::deactivate()
     dropAllSelections();
     mMyPlayerNum = 0;
     releaseReflectionTarget();
+    releaseMirroredSkies();
     hideOverlay("TL/RenderStats");
     releaseBattleOnBase();
     // No building may listen to an object that goes.

@@ -25,6 +25,9 @@
 #include <OgreTextureUnitState.h>
 #include <OgreViewport.h>
 
+#include <string>
+#include <vector>
+
 namespace
 {
 const char* const HOOK_READ_SUN_QUERY = "TacticLevelModule::renderQueueEnded";
@@ -290,6 +293,25 @@ void TacticLevelModule::renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::S
 }
 
 void TacticLevelModule::startReflection() { gReflectedSkyDrawn = false; }
+
+void TacticLevelModule::releaseMirroredSkies()
+{
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    if (materials == nullptr)
+        return;
+    const std::string suffix = HOOK_MIRRORED_SKY_SUFFIX;
+    std::vector<Ogre::ResourcePtr> copies;
+    auto all = materials->getResourceIterator();
+    while (all.hasMoreElements())
+    {
+        const Ogre::ResourcePtr material = all.getNext();
+        const std::string& name = material->getName();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            copies.push_back(material);
+    }
+    for (const Ogre::ResourcePtr& copy : copies)
+        materials->remove(copy);
+}
 
 void TacticLevelModule::prepareSeaSurface()
 {

@@ -265,6 +265,7 @@ void TacticLevelModule::destroySea()
     mSeaInitialised = false;
     mAdvancedWaterActive = false;
     destroyAdvancedWater();
+    releaseMirroredSkies();
     destroyWaterDiscs();
     mReflectedSunColour = DEFAULT_REFLECTED_SUN;
     destroyReflectionTarget();

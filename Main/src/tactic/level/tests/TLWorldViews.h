@@ -105,13 +105,16 @@ inline void expectProbes(const Frame& frame, const Ogre::Camera& camera, const s
         EXPECT_TRUE(shows(frame.at(camera, probe.point), probe.colour)) << probe.what;
 }
 
-// No two probes may expect colours a picture could confuse: each pair
-// differs by more than twice the probes' tolerance in some channel.
+// No two probes of different parts may expect colours a picture could
+// confuse: each such pair differs by more than twice the probes' tolerance
+// in some channel.  One part seen from two views is one colour.
 inline ::testing::AssertionResult probesAreDistinct(const std::vector<Probe>& probes)
 {
     for (std::size_t i = 0; i < probes.size(); ++i)
         for (std::size_t j = i + 1; j < probes.size(); ++j)
         {
+            if (probes[i].what == probes[j].what)
+                continue;
             const Ogre::ColourValue a = probes[i].colour, b = probes[j].colour;
             const float apart = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
             if (apart <= 0.1f)

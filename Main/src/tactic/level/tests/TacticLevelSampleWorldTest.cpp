@@ -1,10 +1,10 @@
 // The sample battle's world as the player sees it: the island's layout
 // restored by its map script; the pictures of the sky and the sun, the
 // horizon band, the plateau with its buildings and river, both forests, the
-// coast line and its waves, a splash and a burning ship, each part told apart
-// from the others by its own colour; the weather of a rainy battle, the
-// moving sea, a house bombed down, and a battle that the world's options
-// leave as it was.
+// coast line and its waves, the open sea, a cruiser mirrored in it, a splash
+// and a burning ship, each part told apart from the others by its own
+// colour; the weather of a rainy battle, the moving sea, a house bombed
+// down, and a battle that the world's options leave as it was.
 
 #include "TLWorldViews.h"
 
@@ -25,8 +25,12 @@
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreParticleSystem.h>
+#include <OgreRenderSystem.h>
+#include <OgreRenderWindow.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
 
@@ -34,6 +38,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -57,8 +63,10 @@ const Ogre::ColourValue WORLD_SUN_DISC(1.0f, 244 / 255.0f, 214 / 255.0f);
 const Ogre::ColourValue WORLD_SHIP_FIRE(1.0f, 0.5f, 0.1f);
 // The splash's particles (explosions.particle).
 const Ogre::ColourValue WORLD_SPLASH(0.7f, 0.9f, 1.0f);
-// The sample cruiser's hull as the unit samples colour it (unlit).
+// The sample cruiser's hull as the unit samples colour it (unlit), and its
+// far model, which the water mirrors.
 const Ogre::ColourValue WORLD_CRUISER_HULL(0.45f, 0.47f, 0.5f);
+const Ogre::ColourValue WORLD_CRUISER_FAR(0.6f, 0.2f, 0.7f);
 
 // Off the island's east coast, low over the sea.
 const Ogre::Vector3 WORLD_EAST_SEA(6000.0f, 150.0f, 1500.0f);
@@ -307,6 +315,13 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     expectView({"horizon", WORLD_EAST_SEA, WORLD_EAST_SEA + world_views::bearing(outwards, 0.0f, 3.0f) * 1000.0f},
                {{"the horizon band", world_views::onRing(WORLD_EAST_SEA, outwards, 12000.0f, 300.0f), HORIZON_COLOUR}});
 
+    // Out at sea east of the island, towards it: the water disc before the
+    // camera.
+    const Ogre::Vector3 seaLevelEye(WORLD_EAST_SEA.x, 0.0f, WORLD_EAST_SEA.z);
+    const Ogre::Vector3 towardsIsland = -seaLevelEye.normalisedCopy();
+    expectView({"out at sea towards the island", WORLD_EAST_SEA, Ogre::Vector3(0.0f, PLATEAU.y, 0.0f)},
+               {{"the water disc", seaLevelEye + towardsIsland * 600.0f, SEA_COLOUR}});
+
     // Low over the sample cruiser: its side above the water.
     TLUnit* cruiser = game.level->getUnitManager()->getUnit("Cruiser1").get();
     ASSERT_NE(nullptr, cruiser);
@@ -320,6 +335,15 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     world_views::keepPicture(game, "world_cruiser.png");
     EXPECT_TRUE(shows(low.at(*game.level->getCamera(), waterline + Ogre::Vector3(0.0f, up, 0.0f)), WORLD_CRUISER_HULL))
         << "the cruiser's side";
+    // Its mirror image in the water, deeper than its own hull reaches below
+    // the sea: the reflection copies the cruiser's far model.
+    const Ogre::Vector3 mirrored(waterline.x, 0.5f * (hull.getMinimum().y - hull.getMaximum().y), waterline.z);
+    const Probe mirror{"the cruiser mirrored in the sea", mirrored, WORLD_CRUISER_FAR};
+    world_views::expectProbes(low, *game.level->getCamera(), {mirror});
+    EXPECT_FALSE(shows(low.at(*game.level->getCamera(), waterline + Ogre::Vector3(0.0f, 0.5f * hull.getMinimum().y, 0.0f)),
+                       WORLD_CRUISER_HULL))
+        << "the water hides the hull below it";
+    all.push_back(mirror);
 
     // A splash where a shell lands on the open sea north of the island,
     // clear of the battle's ships; the battle runs on for its particles.
@@ -625,4 +649,69 @@ TEST_F(TacticLevelSampleWorld, aBombersBombBringsAHouseDownInFireAndItsRuinShows
     EXPECT_FALSE(world_views::boxShows(fallen, camera, box, WORLD_HOUSE_WALL)) << "the wall is gone";
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+namespace
+{
+// The materials the engine holds whose name ends in `suffix`.
+std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
+{
+    std::vector<std::string> names;
+    auto materials = Ogre::MaterialManager::getSingleton().getResourceIterator();
+    while (materials.hasMoreElements())
+    {
+        const std::string& name = materials.getNext()->getName();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The render targets besides the window that would still draw a view by
+// themselves every frame.  The advanced sea's own targets stay with the
+// module for the next battle, but draw only when the sea asks them to.
+std::vector<std::string> worldActiveTargetsBesides(const Ogre::RenderWindow& window)
+{
+    std::vector<std::string> names;
+    auto targets = Ogre::Root::getSingleton().getRenderSystem()->getRenderTargetIterator();
+    while (targets.hasMoreElements())
+    {
+        const Ogre::RenderTarget* target = targets.getNext();
+        if (target != &window && target->isActive() && target->isAutoUpdated() && target->getNumViewports() > 0)
+            names.push_back(target->getName());
+    }
+    return names;
+}
+}
+
+TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoSkyCopyParticleSystemOrDrawingTargetAndItsCacheGoesNextTime)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
+    world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", 2);
+    ASSERT_TRUE(world_views::startSampleBattle(game, 20));
+    ASSERT_TRUE(game.level->isAdvancedWaterActive());
+    game.level->createExplosion("WaterSmallExplo_1", Ogre::Vector3(3000.0f, 4.0f, 5000.0f), 1.0f, "", -1, 0.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(game.frame());
+    ASSERT_FALSE(worldMaterialsEndingIn("/SeaMirror").empty()) << "the open sea mirrors the sky";
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+    // The open sea mirrored the sky with a copy of its material.
+    const std::vector<std::string> skies = worldMaterialsEndingIn("/SeaMirror");
+    EXPECT_TRUE(skies.empty()) << joinedLines(skies);
+    const std::vector<std::string> drawing = worldActiveTargetsBesides(game.window());
+    EXPECT_TRUE(drawing.empty()) << joinedLines(drawing);
+
+    // A cache file the battle left behind is gone once the next one starts.
+    const fs::path cache = game.installation.path("data/modules/tl/objectcache");
+    fs::create_directories(cache);
+    std::ofstream(cache / "left.svb") << "x";
+    std::ofstream(cache / "left.sog") << "x";
+    game.activate();
+    EXPECT_FALSE(fs::exists(cache / "left.svb"));
+    EXPECT_FALSE(fs::exists(cache / "left.sog"));
+    game.deactivate();
 }

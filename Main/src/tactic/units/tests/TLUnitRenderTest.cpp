@@ -17,7 +17,7 @@
 namespace
 {
 const Ogre::ColourValue HULL(0.45f, 0.47f, 0.5f);
-const Ogre::ColourValue HULL_FAR(0.9f, 0.55f, 0.1f);
+const Ogre::ColourValue HULL_FAR(0.6f, 0.2f, 0.7f);
 const Ogre::ColourValue BOAT(0.95f, 0.95f, 0.9f);
 const Ogre::ColourValue RAIL(0.8f, 0.15f, 0.1f);
 const Ogre::ColourValue SEA(0.1f, 0.3f, 0.45f);
