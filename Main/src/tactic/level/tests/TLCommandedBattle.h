@@ -40,13 +40,23 @@
 class CommandedBattle
 {
 public:
-    explicit CommandedBattle(std::uint32_t seed)
+    // A battle handed over (a planner's tree) starts in place of the
+    // default one, with the local player deploying, as the program starts
+    // one handed over with a deploying player: the overview camera flies its
+    // opening over the areas, which Space cuts short.
+    explicit CommandedBattle(std::uint32_t seed, const ObjectAttributeRef& handedOver = ObjectAttributeRef())
     {
         if (!game.ready())
             return;
         OgreExt::Math::buildRandTable(seed);
         QMCC::makeUniqueName(static_cast<int>(seed));
         TLPlaneUnitData::restartRackRotation();
+        if (handedOver)
+        {
+            game.application->getInterModuleData() = handedOver;
+            game.level->setDeployModeFlag(0, true);
+            game.overviewFlies = true;
+        }
         game.activate();
         mStarted = game.frame();
     }
