@@ -366,6 +366,8 @@ void TLAirUnit::sendToLanding(TLUnit* airfield, bool force, bool keep)
     auto* strip = dynamic_cast<TLAirstripUnit*>(chosen);
     if (strip == nullptr || (strip->Flags & UF_AIRSTRIP) == 0 || (IsUserTarget && !force))
         return;
+    // A battle that starts paused has stepped no airfield yet.
+    strip->layStandardRings();
     const std::vector<TLLandingRing> path = strip->getLandingPath();
     if (LandingStatus != 0 && !keep && strip->getNameRef() == AirstripName)
     {

@@ -104,13 +104,7 @@ void TLAirstripUnit::readTemplateStrip(const ObjectAttributeRef& templateNode)
 bool TLAirstripUnit::update()
 {
     createCatapultArea();
-    if (LandingRings.empty() && RingNode == nullptr && AirStripType != AS_CATAPULT && AirStripType != AS_WATER)
-    {
-        createStandardRings();
-        // Shown only while the local player flies an aircraft that may land.
-        if (RingBillboards != nullptr)
-            RingBillboards->setVisible(false);
-    }
+    layStandardRings();
     ++TimeFromLastTakeOff;
     ++LifetimeFramesCount;
     updateRingMarkers();
@@ -121,6 +115,16 @@ bool TLAirstripUnit::update()
         autoLaunch();
     takeInWaterLandedPlane();
     return TLUnit::update();
+}
+
+void TLAirstripUnit::layStandardRings()
+{
+    if (!LandingRings.empty() || RingNode != nullptr || AirStripType == AS_CATAPULT || AirStripType == AS_WATER)
+        return;
+    createStandardRings();
+    // Shown only while the local player flies an aircraft that may land.
+    if (RingBillboards != nullptr)
+        RingBillboards->setVisible(false);
 }
 
 bool TLAirstripUnit::graphUpdate()

@@ -103,6 +103,10 @@ public:
     void addLandingRing(const Ogre::Vector3& centre, float radius);
     // The four rings along the approach, ending at the landing point.
     void createStandardRings();
+    // The standard rings of an airfield that has none yet, their markers
+    // hidden: its first step lays them, and so does an aircraft sent to it
+    // before that step.
+    void layStandardRings();
     void createRingNode();
     void destroyRingNode();
     // Forgets the rings and their markers; the next update lays them again.

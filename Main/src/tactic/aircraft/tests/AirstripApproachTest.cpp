@@ -152,6 +152,26 @@ TEST_F(AirstripApproachTest, theApproachLeadsRingByRingAsTheAirfieldCountsThemPa
     EXPECT_EQ(0, fighter.LandingStatus);
 }
 
+// A battle that starts paused gives orders before any airfield has taken a
+// step: the deck must already show the way in, and its first step must not
+// lay a second set of rings.
+TEST_F(AirstripApproachTest, anAircraftSentToADeckThatHasNotSteppedYetSetsOutOnItsApproach)
+{
+    TLShip& paused = ship("paused_carrier", "Avianosec", Ogre::Vector3(0, 0, 6000));
+    TLAirstripUnit& fresh = mounted(paused, "fresh deck", false);
+    ASSERT_TRUE(fresh.getLandingPath().empty());
+    TLAirUnit& fighter = based("sent early", TLAirUnit::BK_CARRIER, Ogre::Vector3(2500, 600, 6000));
+    fighter.sendToLanding(&fresh, true, false);
+    EXPECT_EQ(1, fighter.LandingStatus);
+    EXPECT_EQ("fresh deck", fighter.AirstripName);
+    EXPECT_TRUE(fighter.TargetPos.positionEquals(approachPoint(fresh), 0.01f))
+        << fighter.TargetPos << " instead of " << approachPoint(fresh);
+    const std::size_t rings = fresh.getLandingPath().size();
+    EXPECT_EQ(4u, rings);
+    fresh.update();
+    EXPECT_EQ(rings, fresh.getLandingPath().size());
+}
+
 TEST_F(AirstripApproachTest, askedAgainOnTheWayTheAircraftGoesOnFromTheLastRingPassed)
 {
     TLAirUnit& fighter = based("asked twice", TLAirUnit::BK_CARRIER, Ogre::Vector3(2500, 600, 0));

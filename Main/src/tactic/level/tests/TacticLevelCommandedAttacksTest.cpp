@@ -174,7 +174,11 @@ protected:
     // `count`.
     bool runUntilParked(const std::vector<std::string>& planes, int count, std::set<std::string>& lastQueues)
     {
+        // A plane that crashed is gone from the battle: it never parks.
         return runUntil(count, [&] {
+            const auto present = [&](const std::string& name) { return battle.hasUnit(name); };
+            if (!std::all_of(planes.begin(), planes.end(), present))
+                return false;
             if (AIOrdersQueue* queue = plane(planes.back())->getOrdersQueue())
                 lastQueues.insert(queue->getDescription());
             const std::vector<TLUnit*> onDeck = attacksParkedOn(battle.unit("Carrier1"));
@@ -374,9 +378,11 @@ TEST_F(TacticLevelCommandedAttacksTest, aFighterRightClickedOntoTheCarrierWithKe
     battle.game.deactivate();
 }
 
-// Without the keypad's 0 the right click onto the own carrier is meant to
-// send the fighters to its deck; they fly to the point instead and circle
-// there (the order queue holds a move), which is left to mend.
+// Without the keypad's 0 the right click onto the own carrier sends the
+// fighters to its deck: they set out for the approach 1,600 astern of the
+// first ring.  Where the deployment leaves the carrier that point lies over
+// the island, whose high ground the fighters meet on their way down to the
+// rings; this is left to mend.
 TEST_F(TacticLevelCommandedAttacksTest, DISABLED_twoFightersRightClickedOntoTheCarrierLandOnItsDeck)
 {
     ASSERT_TRUE(clickUnit("Fighter1", SDL_BUTTON_LEFT));
@@ -385,7 +391,9 @@ TEST_F(TacticLevelCommandedAttacksTest, DISABLED_twoFightersRightClickedOntoTheC
     ASSERT_TRUE(clickUnit("Carrier1", SDL_BUTTON_RIGHT, {}, 400.0f, 120.0f));
     ASSERT_TRUE(togglePause());
     std::set<std::string> queues;
-    ASSERT_TRUE(runUntilParked({"Fighter1", "Fighter2"}, 9000, queues)) << testing::PrintToString(queues);
+    ASSERT_TRUE(runUntilParked({"Fighter1", "Fighter2"}, 9000, queues))
+        << testing::PrintToString(queues) << (battle.hasUnit("Fighter1") ? "" : ", Fighter1 lost")
+        << (battle.hasUnit("Fighter2") ? "" : ", Fighter2 lost");
     EXPECT_EQ(ATTACKS_PARKED_AT_START + 2, attacksParkedOn(battle.unit("Carrier1")).size());
     battle.game.deactivate();
 }
