@@ -44,7 +44,12 @@ bool TLAirUnit::load(const ObjectAttributeRef& node)
     AimedUnitName.clear();
     AimedUnit = nullptr;
     const ObjectAttributeRef unitNode = savedUnitRecord(node, AIR_LOAD, "aircraft '" + Name + "'");
-    if (!unitNode || !TLUnit::load(unitNode))
+    // The parts the aircraft had lost name some of its made parts, which
+    // the unit's own node renames before they are taken off again.
+    LostPartNamesToTake = readLostPartNames(node);
+    const bool loaded = unitNode && TLUnit::load(unitNode);
+    LostPartNamesToTake.clear();
+    if (!loaded)
         return false;
     serialize(node, SERIALIZE_LOAD);
     const SavedKeys keys(node, true, AIR_SAVE, AIR_LOAD);

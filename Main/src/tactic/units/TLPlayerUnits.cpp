@@ -16,6 +16,16 @@ bool TLPlayerUnits::addUnit(TLUnit* unit)
     return true;
 }
 
+void TLPlayerUnits::addWithoutHandOver(TLUnit* unit)
+{
+    if (unit == nullptr)
+        return;
+    const std::int32_t player = unit->PlayerID;
+    unit->PlayerID = mPlayer;
+    addUnit(unit);
+    unit->PlayerID = player;
+}
+
 bool TLPlayerUnits::removeUnit(TLUnit* unit)
 {
     const auto it = std::find(mUnits.begin(), mUnits.end(), unit);

@@ -5,6 +5,7 @@
 #include <OgreVector.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TLBattlePlacerView;
@@ -35,6 +36,9 @@ public:
     // when it is already listed or is neither a ship nor an aircraft.
     bool addUnit(TLUnit* unit);
     // False when the unit is not listed; the others keep their order.
+    // Adds the unit as a list of its own number would: the unit keeps its
+    // owner and its target (a wreck of no player in the last list).
+    void addWithoutHandOver(TLUnit* unit);
     bool removeUnit(TLUnit* unit);
     // The listed units still fighting (neither dead, gone from the battle nor
     // inactive) of the asked kinds: aircraft, ships on the water and ground
@@ -80,6 +84,9 @@ private:
     TLBattlePlacerView* placer() const;
     std::int32_t waitingUnits(std::int32_t player, bool aircraft, bool ships) const;
     bool shouldWithdraw(const TLUnit& plane, bool enemyAircraft, bool enemyShips) const;
+
+    // The list's saved wrecks of no player, which a load made for no one.
+    void enlistSavedWrecks(const std::vector<std::string>& names);
 
     std::int32_t mPlayer;
     TLUnitManager* mManager;

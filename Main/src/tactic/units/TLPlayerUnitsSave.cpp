@@ -3,6 +3,7 @@
 #include "SavedNameLists.h"
 #include "TLPlayerUnits.h"
 #include "TLUnit.h"
+#include "TLUnitManager.h"
 
 namespace
 {
@@ -35,12 +36,29 @@ void TLPlayerUnits::load(const ObjectAttributeRef& node)
 {
     if (!node)
         return;
-    putInSavedOrder(mUnits, readIndexedNames(node), "PlayerUnits",
-                    [](const TLUnit* unit) { return unit->getNameRef(); }, LOAD_FUNCTION);
+    const std::vector<std::string> names = readIndexedNames(node);
+    enlistSavedWrecks(names);
+    putInSavedOrder(mUnits, names, "PlayerUnits", [](const TLUnit* unit) { return unit->getNameRef(); },
+                    LOAD_FUNCTION);
     mTickTime = readChildValue<FloatAttribute>(node, "TickTime", mTickTime, false, LOAD_FUNCTION);
     mAttackTime = readChildValue<FloatAttribute>(node, "AttackTime", mAttackTime, false, LOAD_FUNCTION);
     mReinforcementTime =
         readChildValue<FloatAttribute>(node, "ReinforcementTime", mReinforcementTime, false, LOAD_FUNCTION);
     mWithdrawalCount = readChildValue<IntegerAttribute>(node, "WithdrawalCount", mWithdrawalCount, false,
                                                         LOAD_FUNCTION);
+}
+
+// A wreck of no player stays in the last list, where its death put it; made
+// again for no player, it joined no list.  The saved list names it.
+void TLPlayerUnits::enlistSavedWrecks(const std::vector<std::string>& names)
+{
+    if (mManager == nullptr)
+        return;
+    for (const std::string& name : names)
+    {
+        TLUnit* unit = mManager->getUnit(name).get();
+        if (unit == nullptr || unit->getPlayerId() >= 0 || mManager->getPlayerUnits(unit->getPlayerId()) != this)
+            continue;
+        addWithoutHandOver(unit);
+    }
 }

@@ -756,6 +756,8 @@ public:
     // wreck or a draw, and builds the carried part anew from its template.
     void saveLostParts(const ObjectAttributeRef& node) const;
     void loadLostParts(const ObjectAttributeRef& node);
+    // The names the node's lost parts list holds, in its order.
+    static std::vector<std::string> readLostPartNames(const ObjectAttributeRef& node);
     void saveCarriedPart(const ObjectAttributeRef& node) const;
     void loadCarriedPart(const ObjectAttributeRef& node);
     // The target a loaded unit saved by name becomes a unit again; called
@@ -1090,6 +1092,10 @@ public:
         std::string remains;
     };
     std::vector<LostPart> LostParts;
+    // Only while a load reads the unit's own node: the names of the parts
+    // the saved unit had lost, among which its made parts find their
+    // saved names.
+    std::vector<std::string> LostPartNamesToTake;
     // An effect port whose effect its owner switches on and off later.
     struct EffectPort
     {

@@ -66,6 +66,20 @@ void TLUnit::saveLostParts(const ObjectAttributeRef& node) const
     }
 }
 
+std::vector<std::string> TLUnit::readLostPartNames(const ObjectAttributeRef& node)
+{
+    std::vector<std::string> names;
+    const ObjectAttributeRef list = node ? getChildObject(node, LOST_PARTS, false) : ObjectAttributeRef();
+    for (std::size_t i = 0; list && i < list->childCount(); ++i)
+    {
+        const AttributeRef child = list->getChild(SavedKeys::indexName(i));
+        if (child && child->typeCode() == ATTR_OBJECT)
+            names.push_back(
+                readChildValue<StringAttribute>(ObjectAttributeRef(child), "Name", std::string(), false, PARTS_LOAD));
+    }
+    return names;
+}
+
 void TLUnit::loadLostParts(const ObjectAttributeRef& node)
 {
     const ObjectAttributeRef list = objectChild(node, LOST_PARTS, false, PARTS_LOAD);

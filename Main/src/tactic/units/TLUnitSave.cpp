@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -395,12 +397,8 @@ void TLUnit::moveToLoadedPlayer(std::int32_t builtPlayer)
     if (!theTLUnitManager->getPlayerUnits(builtPlayer)->removeUnit(this))
         return;
     // A wreck of no player is kept in the last list, as its death put it
-    // there.  The list takes the unit as of its own number, which would
-    // otherwise hand it over to that number and drop its target.
-    TLPlayerUnits* list = theTLUnitManager->getPlayerUnits(loaded);
-    PlayerID = list->getPlayer();
-    list->addUnit(this);
-    PlayerID = loaded;
+    // there.
+    theTLUnitManager->getPlayerUnits(loaded)->addWithoutHandOver(this);
 }
 
 // Each visibility operation acts only when the field says the opposite of
@@ -486,11 +484,17 @@ bool TLUnit::loadOrders(const ObjectAttributeRef& node)
     return false;
 }
 
-// The controller current before the load waits on top of the loaded stack.
+// The controller current before the load waits on top of the loaded stack,
+// unless it is the saved one: a unit made with its own controller (an
+// airstrip's) had none waiting in the saved battle.
 void TLUnit::loadController(const ObjectAttributeRef& node)
 {
+    TLUnitController* saved =
+        findController(readChildValue<StringAttribute>(node, "Controller", std::string(), false, UNIT_LOAD));
+    if (saved == Controller && saved != nullptr)
+        return;
     ControllerStack.push_back(Controller);
-    setController(findController(readChildValue<StringAttribute>(node, "Controller", std::string(), false, UNIT_LOAD)));
+    setController(saved);
 }
 
 bool TLUnit::loadSubUnits(const ObjectAttributeRef& node)
@@ -588,37 +592,52 @@ void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
 }
 
 // A part named from the battle's running count (a rack's holder or piece)
-// is named anew when the unit is made again for a load; it takes the name
-// saved at its place in the walk, or its health and every list that knows
-// it by name would miss it.  The places pair only when every other part
-// stands where the saved one stood; otherwise the made names stay.
+// is named anew when the unit is made again for a load; it takes the saved
+// name the count gave it in the saved battle, or its health, its loss and
+// every list that knows it by name would miss it.  The saved names of made
+// parts are those no part of the template bears, the lost parts' among
+// them; made parts and saved names pair in the order the count made them,
+// since a rack is hung in one order every time, whatever the unit lost
+// since.  When their numbers differ the made names stay.
 void TLUnit::takeSavedPartNames(const std::vector<std::string>& savedNames)
 {
-    std::vector<TLUnitComponent*> parts;
-    bool anyMade = false;
+    std::vector<std::string> lost;
+    lost.swap(LostPartNamesToTake);
+    std::vector<TLUnitComponent*> made;
+    std::set<std::string> ownNames;
     for (auto part = componentsBegin(); part != componentsEnd(); ++part)
-    {
-        parts.push_back(*part);
-        anyMade = anyMade || (*part)->mGeneratedName;
-    }
-    if (!anyMade)
+        if ((*part)->mGeneratedName)
+            made.push_back(*part);
+        else
+            ownNames.insert((*part)->mName);
+    if (made.empty())
         return;
-    bool pairs = parts.size() == savedNames.size();
-    for (std::size_t i = 0; pairs && i < parts.size(); ++i)
-        pairs = parts[i]->mGeneratedName || parts[i]->mName == savedNames[i];
-    if (!pairs)
+    std::vector<std::string> taken;
+    std::vector<std::string> named = savedNames;
+    named.insert(named.end(), lost.begin(), lost.end());
+    for (const std::string& name : named)
+        if (ownNames.count(name) == 0)
+            taken.push_back(name);
+    if (made.size() != taken.size())
     {
-        logWarning(UNIT_LOAD, "unit '" + Name + "': its parts do not stand as the saved ones; "
-                                  "those of made names keep their new names");
+        logWarning(UNIT_LOAD, "unit '" + Name + "': it has " + std::to_string(made.size()) + " made parts where the "
+                                  "saved one had " + std::to_string(taken.size()) + "; they keep their new names");
         return;
     }
+    // The count writes its names in base 36, a longer one coming later.
+    const auto madeEarlier = [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    };
+    std::sort(made.begin(), made.end(),
+              [&madeEarlier](const TLUnitComponent* a, const TLUnitComponent* b) { return madeEarlier(a->mName, b->mName); });
+    std::sort(taken.begin(), taken.end(), madeEarlier);
     // All at once: a new name may be one another part has just been given.
     std::map<std::string, std::string> renamed;
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (parts[i]->mGeneratedName && parts[i]->mName != savedNames[i])
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i]->mName != taken[i])
         {
-            renamed[parts[i]->mName] = savedNames[i];
-            parts[i]->rename(savedNames[i]);
+            renamed[made[i]->mName] = taken[i];
+            made[i]->rename(taken[i]);
         }
     if (PlaneData != nullptr && !renamed.empty())
         PlaneData->renameRackParts(renamed);

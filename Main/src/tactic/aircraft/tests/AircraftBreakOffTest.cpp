@@ -37,6 +37,9 @@ protected:
         wing->createChild(ATTR_STRING, "Mesh")->fromString("ac_part.mesh");
         wing->createChild(ATTR_STRING, "Remains")->fromString("ac_remains.mesh");
         wing->createChild(ATTR_STRING, "Damaged")->fromString("ac_damaged.mesh");
+        const ObjectAttributeRef right = getChildObject(getChildObject(body, "SubComponents", true), "RightWing", true);
+        right->createChild(ATTR_STRING, "Type")->fromString("mesh");
+        right->createChild(ATTR_STRING, "Mesh")->fromString("ac_part.mesh");
         storeTemplate("debris_unit");
     }
     TLUnit& fighter(const std::string& name)
@@ -165,6 +168,59 @@ TEST_F(AircraftBrokenPartsSaveTest, aFighterThatLostItsWingLoadsWithoutItShowing
     EXPECT_NE(nullptr, loaded.getComponent("Body"));
     EXPECT_TRUE(world.scene->hasEntity(loaded.Name + "//LeftWing")) << "the remains";
     // Saved again, the loaded fighter still knows what it lost.
+    const ObjectAttributeRef again = writtenUnitNode(loaded);
+    EXPECT_EQ(QMCC::saveTreeToText(getChildObject(node, "LostParts", false)),
+              QMCC::saveTreeToText(getChildObject(again, "LostParts", false)));
+}
+
+namespace
+{
+// The wings named from the battle's running count, the left one first, as
+// a rack's holders and pieces are named when it is hung: a load hangs them
+// again under new names.
+std::vector<std::string> nameWingsFromTheCount(TLUnit& plane)
+{
+    std::vector<std::string> names;
+    for (const char* wing : {"LeftWing", "RightWing"})
+    {
+        TLUnitComponent* part = plane.getComponent(wing);
+        EXPECT_NE(nullptr, part) << wing;
+        if (part == nullptr)
+            continue;
+        part->rename(QMCC::makeUniqueName(QMCC::NEXT_NAME));
+        part->mGeneratedName = true;
+        names.push_back(part->mName);
+    }
+    return names;
+}
+} // namespace
+
+// The first part the count named broke off; the loaded fighter, whose parts
+// the count named anew, loses the same part and gives the other the saved
+// name and health, whatever order its parts are walked in.
+TEST_F(AircraftBrokenPartsSaveTest, aFighterThatLostAPartNamedFromTheCountLoadsWithoutItAndTheOtherKeepsItsName)
+{
+    TLUnit& saved = fighter("bp_made_saved");
+    const std::vector<std::string> savedNames = nameWingsFromTheCount(saved);
+    ASSERT_EQ(2u, savedNames.size());
+    saved.getComponent(savedNames[1])->mHealth = 40.0;
+    TLUnitComponent* lost = saved.getComponent(savedNames[0]);
+    lost->mHealth = -5.0;
+    lost->destroy(false);
+    ASSERT_EQ(nullptr, saved.getComponent(savedNames[0]));
+    const ObjectAttributeRef node = writtenUnitNode(saved);
+
+    TLUnit& loaded = fighter("bp_made_loaded");
+    const std::vector<std::string> builtNames = nameWingsFromTheCount(loaded);
+    ASSERT_TRUE(loaded.load(node));
+    EXPECT_EQ(0, world.log.countContaining("no part it can lose"));
+    std::vector<std::string> parts;
+    for (auto part = loaded.componentsBegin(); part != loaded.componentsEnd(); ++part)
+        parts.push_back((*part)->mName);
+    EXPECT_EQ((std::vector<std::string>{"Body", savedNames[1]}), parts);
+    const TLUnitComponent* kept = loaded.getComponent(savedNames[1]);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_EQ(40.0, kept->mHealth);
     const ObjectAttributeRef again = writtenUnitNode(loaded);
     EXPECT_EQ(QMCC::saveTreeToText(getChildObject(node, "LostParts", false)),
               QMCC::saveTreeToText(getChildObject(again, "LostParts", false)));

@@ -460,6 +460,39 @@ TEST_F(TLUnitManagerUnitsSaveTest, playerListsTimersAndSelectionsComeBackWithout
     EXPECT_EQ(3, readChildValue<IntegerAttribute>(timers, "WithdrawalCount", 0, false, "test"));
 }
 
+// A wreck's death put it in the list of no player; made again for no player
+// by the load, it joins that list once more, and a fragment that never was
+// in it stays out.
+TEST_F(TLUnitManagerUnitsSaveTest, wrecksOfNoPlayerComeBackInTheLastListAndNothingElseJoinsIt)
+{
+    TLUnit& wreck = living("wreck");
+    wreck.Flags |= TLUnit::UF_IS_PLANE;
+    manager->getPlayerUnits(1)->addUnit(&wreck);
+    wreck.setPlayerId(-1, true);
+    living("fragment", -1).Flags |= TLUnit::UF_IS_PLANE;
+    const std::vector<std::string> listed{"wreck"};
+    ASSERT_EQ(listed, namesOf(manager->getPlayerUnits(-1)->getUnits()));
+    const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
+    ASSERT_TRUE(manager->save(written));
+    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
+
+    kept.clear();
+    manager.reset();
+    make();
+    host.savedUnitMaker = [this](const std::string& name, const std::string&, std::int32_t player) {
+        TLUnit* unit = &living(name, player);
+        unit->Flags |= TLUnit::UF_IS_PLANE;
+        return unit;
+    };
+    for (const char* name : {"wreck", "fragment"})
+        writeChildValue<StringAttribute>(objectChild(objectChild(saved, "Units", false, "test"), name, false, "test"),
+                                         "Template", "Zero");
+    ASSERT_TRUE(manager->load(saved));
+    EXPECT_EQ(listed, namesOf(manager->getPlayerUnits(-1)->getUnits()));
+    EXPECT_EQ(-1, manager->getUnit("wreck")->getPlayerId());
+    EXPECT_TRUE(manager->getPlayerUnits(1)->getUnits().empty());
+}
+
 namespace
 {
 // A kind whose own resolution fails after resolving what it could.

@@ -93,6 +93,24 @@ TEST_F(TLUnitSaveTest, theControllerStackComesBackInOrderUnderTheControllerCurre
     EXPECT_EQ(cAdded + 1, controller("C").added);
 }
 
+// A unit made with the controller it saved (an airstrip is made with its
+// own) loads the saved stack alone: nothing of its making waits on top.
+TEST_F(TLUnitSaveTest, aUnitMadeWithTheControllerItSavedLoadsTheSavedStackAlone)
+{
+    TLUnit& source = living("Source");
+    source.ControllerStack = {&controller("A")};
+    source.setController(&controller("C"));
+    const ObjectAttributeRef node = saved(source);
+    TLUnit& target = living("Target");
+    target.setController(&controller("C"));
+    const int cAdded = controller("C").added;
+    node->removeChild("Name");
+    ASSERT_TRUE(target.load(node));
+    EXPECT_EQ((std::vector<std::string>{"A"}), controllerNames(target));
+    EXPECT_EQ(&controller("C"), target.getController());
+    EXPECT_EQ(cAdded, controller("C").added) << "the controller was told of the unit again";
+}
+
 TEST_F(TLUnitSaveTest, aControllerNameNoControllerBearsLoadsAsAnEmptyEntry)
 {
     TLUnit& target = living("Target");
