@@ -54,7 +54,7 @@ public:
     // Ejection ports of the model; a gun without any counts one.
     std::int32_t getEPortCount();
     // The live barrels below the gun, kept once found: a barrel that dies
-    // later stays listed.
+    // later stays listed, and a save keeps the list.
     const std::vector<TLCannonUnit*>& getGunBarrels();
     // The rifle's "FireSound" becomes the template's gun sound.
     void loadFireSound(const std::string& templateName);
@@ -261,6 +261,7 @@ public:
     std::vector<TLUnit*> mAwaitingFireCannons;
     // Only between `load` and `resolveUnitLinks`.
     std::unique_ptr<std::vector<std::string>> mAwaitingFireCannonNames;
+    std::unique_ptr<std::vector<std::string>> mBarrelNames;
     std::int32_t mCountCiclesWithoutFire = 0;
     std::vector<Ogre::Vector3> mEPortPositions;
     std::vector<Ogre::Vector3> mEPortRotations;
@@ -270,6 +271,8 @@ private:
     // by the gun template's "EffectSize".
     std::string launchEffectName(const TLUnit& round, const TLUnitTemplateInfo* info) const;
     void bindLayingKeys(const SavedKeys& keys);
+    // The saved barrel list becomes the barrels again (TLCannonUnitSave.cpp).
+    void resolveBarrels();
     void bindWeaponKeys(const SavedKeys& keys);
     void bindBallisticKeys(const SavedKeys& keys);
     void loadCommonParams(TLUnitTemplateInfo& info);

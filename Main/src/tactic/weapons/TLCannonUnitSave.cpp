@@ -29,6 +29,12 @@ bool TLCannonUnit::save(const ObjectAttributeRef& node)
         writeChildValue<StringAttribute>(awaiting, SavedKeys::indexName(i),
                                          mAwaitingFireCannons[i] != nullptr ? mAwaitingFireCannons[i]->getName()
                                                                             : std::string());
+    // The barrels a turret found once stay its barrels after one dies; found
+    // again after the load, the dead one would be left out and the turret
+    // would fire one barrel fewer than the saved one.
+    const ObjectAttributeRef barrels = keys.replaceList("Barrels");
+    for (std::size_t i = 0; i < mBarrels.size(); ++i)
+        writeChildValue<StringAttribute>(barrels, SavedKeys::indexName(i), mBarrels[i]->getName());
     return true;
 }
 
@@ -46,6 +52,9 @@ bool TLCannonUnit::load(const ObjectAttributeRef& node)
     bindProperties(source, true);
     SavedKeys(source, true, GUN_SAVE, GUN_LOAD).texts("AwaitingFireCannons", *mAwaitingFireCannonNames);
     mAwaitingFireCannons.clear();
+    mBarrelNames = std::make_unique<std::vector<std::string>>();
+    SavedKeys(source, true, GUN_SAVE, GUN_LOAD).texts("Barrels", *mBarrelNames);
+    mBarrels.clear();
     return true;
 }
 
@@ -53,6 +62,7 @@ bool TLCannonUnit::resolveUnitLinks()
 {
     if (!TLUnit::resolveUnitLinks())
         return false;
+    resolveBarrels();
     if (!mAwaitingFireCannonNames)
         return true;
     // The firing step hands each waiting entry a throw: it must be a unit.
@@ -67,6 +77,27 @@ bool TLCannonUnit::resolveUnitLinks()
     }
     mAwaitingFireCannonNames.reset();
     return true;
+}
+
+// Only barrels hung under the gun are taken: the saved names are outside
+// input.  Without saved names the list is found again on first use.
+void TLCannonUnit::resolveBarrels()
+{
+    if (!mBarrelNames)
+        return;
+    mBarrels.clear();
+    for (const std::string& name : *mBarrelNames)
+    {
+        TLCannonUnit* barrel = nullptr;
+        for (TLUnit* sub : SubUnits)
+            if (sub != nullptr && sub->getName() == name)
+                barrel = dynamic_cast<TLCannonUnit*>(sub);
+        if (barrel != nullptr && barrel->IsStvol)
+            mBarrels.push_back(barrel);
+        else
+            logWarning(GUN_LINKS, "gun '" + Name + "': its barrel '" + name + "' is no barrel of it; dropped");
+    }
+    mBarrelNames.reset();
 }
 
 // The ammunition index is checked where a round is made, so any saved

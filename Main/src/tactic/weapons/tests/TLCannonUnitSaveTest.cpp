@@ -106,6 +106,35 @@ TEST_F(TLCannonUnitSaveTest, theGunsAwaitingItsCommandComeBackInOrderWhileTheyEx
     }
 }
 
+// A turret fires through every barrel it found once, a dead one too; the
+// load must give it the same barrels, not the live ones it would find anew.
+// Saved names that are no barrel of it are dropped with a warning.
+TEST_F(TLCannonUnitSaveTest, aTurretKeepsTheBarrelsItFoundEvenOneThatDiedSince)
+{
+    TLCannonUnit& turret = makeGun("sv_turret", false);
+    TLCannonUnit* barrels[] = {&makeGun("sv_barrel", true), &makeGun("sv_barrel", true)};
+    for (TLCannonUnit* barrel : barrels)
+        turret.addSubUnit(barrel);
+    const std::vector<TLCannonUnit*> found{barrels[0], barrels[1]};
+    ASSERT_EQ(found, turret.getGunBarrels());
+    barrels[0]->setDead(true);
+    const ObjectAttributeRef node = written(turret);
+
+    // Made again for the load, the turret has not looked for its barrels yet.
+    turret.mBarrels.clear();
+    ASSERT_TRUE(turret.load(node));
+    ASSERT_TRUE(turret.resolveUnitLinks());
+    EXPECT_EQ(found, turret.getGunBarrels());
+
+    const ObjectAttributeRef strange = copied(node);
+    writeChildValue<StringAttribute>(getChildObject(strange, "Barrels", false), "1", "nowhere");
+    RecordingLogSink log;
+    ASSERT_TRUE(turret.load(strange));
+    ASSERT_TRUE(turret.resolveUnitLinks());
+    EXPECT_EQ(std::vector<TLCannonUnit*>{barrels[0]}, turret.getGunBarrels());
+    EXPECT_EQ(1, log.countContaining("'nowhere'"));
+}
+
 TEST_F(TLCannonUnitSaveTest, theRifleIsReadAfterTheLoadOnlyIfItHadNotBeenBefore)
 {
     TLUnitTemplateInfo& info = defineTemplate("sv_rifle", "cannon");
