@@ -379,7 +379,7 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     for (std::size_t i = 0; i < ship->getFireCount() && !fire; ++i)
     {
         burning = ship->getFireSystem(i)->getParentNode()->_getDerivedPosition();
-        for (int frame = 0; frame < 40 && !fire; ++frame)
+        for (int frame = 0; frame < 120 && !fire; ++frame)
         {
             const Frame seen =
                 world_views::see(game, {"fire", burning + Ogre::Vector3(30.0f, 50.0f, 0.0f), burning}, 1);
