@@ -20,6 +20,8 @@
 #include "TLUnitManager.h"
 #include "TacticLevelModule.h"
 
+#include "OgreExt/InputSystem.h"
+
 #include <OgreRenderWindow.h>
 
 #include <SDL.h>
@@ -175,9 +177,13 @@ private:
         return result;
     }
 
-    // The mouse as the player moves it: whenever the turret has come to
-    // rest, the motion that takes out what he misses by (the ship camera
-    // turns the turret against the motion).
+    // The mouse as the player moves it: each cycle, the motion that takes
+    // out what he would still miss by once the turret has turned as far as
+    // his earlier motions asked.  He reckons with what is on its way (the
+    // turret turns at its own rate, and the gun follows the turret a few
+    // cycles later through the lock-step), so a slow machine does not make
+    // him swing past the bomber; and a motion the firing's shake swallowed
+    // is made again the next cycle.
     void aim(std::int32_t cycle)
     {
         const Miss now = miss();
@@ -185,15 +191,42 @@ private:
             return;
         std::cerr << "tactic_level_peer: aim after cycle " << cycle << ": " << now.yaw << " " << now.pitch
                   << std::endl;
-        if (turretAtRest())
-            mHands.moveBy(motion(now.yaw), motion(now.pitch));
+        const Miss ahead = onItsWay();
+        if (!ahead.seen || motionUnread())
+            return;
+        const float yaw = now.yaw - ahead.yaw;
+        const float pitch = now.pitch - ahead.pitch;
+        if (std::abs(yaw) > ON_TARGET || std::abs(pitch) > ON_TARGET)
+            mHands.moveBy(motion(yaw), motion(pitch));
     }
-    bool turretAtRest() const
+    // How far the turret's target stands from where the gun points in the
+    // battle: the turn still to come.
+    Miss onItsWay() const
     {
+        Miss result;
         TLUnit* cruiser = unit(CRUISER);
         const TLUnitCockpit* cockpit = cruiser != nullptr ? cruiser->getActiveCockpit() : nullptr;
-        return cockpit != nullptr && std::abs(cockpit->yawSet.target - cockpit->yawSet.current) < AT_REST &&
-               std::abs(cockpit->pitchSet.target - cockpit->pitchSet.current) < AT_REST;
+        const auto* gun = cockpit != nullptr ? dynamic_cast<const TLCannonUnit*>(cockpit->substitutedUnit) : nullptr;
+        if (gun == nullptr)
+            return result;
+        float yaw = 0.0f;
+        float elevation = 0.0f;
+        gun->getTurretAngles(yaw, elevation);
+        // The net command carries a half-turned gun's pitch the other way.
+        const bool halfTurned = cockpit->rotateZ == 1 || cockpit->rotateZ == -1;
+        const float wrapped = cockpit->yawSet.target - yaw + Ogre::Math::PI;
+        result.seen = true;
+        result.yaw = wrapped - Ogre::Math::TWO_PI * std::floor(wrapped / Ogre::Math::TWO_PI) - Ogre::Math::PI;
+        result.pitch = cockpit->pitchSet.target - (halfTurned ? -elevation : elevation);
+        return result;
+    }
+    // A motion still in the window system's queue, or taken from it but not
+    // yet read by the frame, has not reached the turret's target.
+    static bool motionUnread()
+    {
+        const OgreExt::InputSystem* input = OgreExt::InputSystem::getSingletonPtr();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0 ||
+               (input != nullptr && (input->getMouseRelativeX() != 0 || input->getMouseRelativeY() != 0));
     }
     static int motion(float missing)
     {
@@ -202,7 +235,8 @@ private:
 
     static constexpr long MOST_MOTION = 300;
     static constexpr float TURN_PER_UNIT = 0.005f;
-    static constexpr float AT_REST = 1e-4f;
+    // Closer than this the player leaves the mouse alone.
+    static constexpr float ON_TARGET = 0.01f;
 
     TacticLevelModule& mLevel;
     player_hands::WindowHands mHands;
