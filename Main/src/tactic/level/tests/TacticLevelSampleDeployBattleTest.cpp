@@ -436,6 +436,10 @@ void DeployBattlePlay::flyOver()
         EXPECT_NE("nil", deploy_battle::noted(call)) << call;
     EXPECT_EQ("", deploy_battle::scriptErrors());
     EXPECT_EQ("nil", deploy_battle::noted("tl_get_all_objects")) << "the editor's functions exist only in the editor";
+    // The script's message shows the key's text.
+    const std::string task = deployText("IDS_SAMPLE_MISSION_TASK");
+    EXPECT_NE("IDS_SAMPLE_MISSION_TASK", task) << "the tactical texts lack the key";
+    EXPECT_EQ(1, linesShown(task));
     EXPECT_TRUE(game.level->paused());
     noteDigest("after the flight");
 }
