@@ -5,6 +5,7 @@
 // fight, the reinforcements of the side that runs low, and what the window
 // shows on the way; and the same run twice from one seed.
 
+#include "PlacerTurnKeys.h"
 #include "SampleDeployBattle.h"
 #include "TLDialogHands.h"
 #include "TLSampleFightSupport.h"
@@ -553,16 +554,7 @@ void DeployBattlePlay::turnDivision(const std::vector<TLUnit*>& division)
         headings.push_back(ship->getSceneNode()->getOrientation());
     }
     const Ogre::Vector3 centre = TLBattlePlacerView::getUnitsCentre(division);
-    const PlayerInput hands{int(game.window().getWidth()), int(game.window().getHeight())};
-    hands.key(true, SDL_SCANCODE_LCTRL);
-    hands.key(true, SDL_SCANCODE_R);
-    ASSERT_TRUE(game.frame());
-    hands.moveBy(30, 10);
-    ASSERT_TRUE(game.frame());
-    ASSERT_TRUE(game.frame());
-    hands.key(false, SDL_SCANCODE_R);
-    hands.key(false, SDL_SCANCODE_LCTRL);
-    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(turnWithControlR(game));
     const Ogre::Quaternion turn(Ogre::Radian(0.4f), Ogre::Vector3::UNIT_Y);
     int turned = 0;
     for (std::size_t i = 0; i < division.size(); ++i)
