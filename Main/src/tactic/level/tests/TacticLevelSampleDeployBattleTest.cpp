@@ -11,6 +11,8 @@
 #include "TLSampleFightSupport.h"
 
 #include "TLAirstripUnit.h"
+#include "TLAreaAppearance.h"
+#include "TLAreaMinimapRenderable.h"
 #include "TLBattlePlacerView.h"
 #include "TLCameraControllerManager.h"
 #include "TLGodViewCameraController.h"
