@@ -693,19 +693,26 @@ void DeployBattlePlay::deployByHand()
     quitPlacer();
 }
 
-// The fight: the rival's attack hurts the player's side and kills within
-// 6000 steps, the death hook told each dead unit's name and template as they
-// are.
+// The fight: both sides hurt and a unit dead within 6000 steps, the death
+// hook told its name and template as they are.
 void DeployBattlePlay::fight()
 {
     std::map<std::string, std::string> templates;
+    std::map<std::string, int> sides;
     for (const auto& [name, each] : game.level->getUnitManager()->getUnits())
-        templates[name] = each->TemplateName;
-    const auto hurt = [](int player)
     {
-        for (const auto& [name, each] : theTLUnitManager->getUnits())
-            if (deploy_battle::isTopUnit(*each) && each->getPlayerId() == player && each->getHealthFraction() < 1.0f)
+        templates[name] = each->TemplateName;
+        if (deploy_battle::isTopUnit(*each))
+            sides[name] = each->getPlayerId();
+    }
+    // A unit of the side that took damage, or died and is gone.
+    const auto hurt = [&sides](int player) {
+        for (const auto& [name, side] : sides)
+        {
+            const TLUnitRef each = theTLUnitManager->getUnit(name);
+            if (side == player && (!each || each->isDead() || each->getHealthFraction() < 1.0f))
                 return true;
+        }
         return false;
     };
     const auto deaths = [] { return deploy_battle::script().getGlobal("sample_deploy_deaths").getCount(); };
@@ -716,6 +723,7 @@ void DeployBattlePlay::fight()
             noteDigest("fight step " + std::to_string(step));
     }
     EXPECT_TRUE(hurt(0));
+    EXPECT_TRUE(hurt(1));
     ASSERT_GT(deaths(), 0);
     const LuaObject first = deploy_battle::script().getGlobal("sample_deploy_deaths").getField(1);
     const std::string dead = first.getField("name").getString();
