@@ -896,3 +896,17 @@ TEST_F(TacticLevelSampleDeployBattleTest, withTheEditorsFunctionsTheScriptListsE
     EXPECT_EQ(expected, listed);
     play.game.application->setEditorMode(false);
 }
+
+// The scripts of every battle share one state: a battle's own function for
+// the flight's end must not run at the end of the next battle's flight.
+TEST_F(TacticLevelSampleDeployBattleTest, aBattlesFunctionForTheFlightsEndGoesWithIt)
+{
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    ASSERT_TRUE(game.startSampleMission());
+    ASSERT_EQ(0, deploy_battle::script().doString("function deploy_on_interface () end"));
+    game.deactivate();
+    ASSERT_TRUE(game.startSampleMission());
+    EXPECT_TRUE(deploy_battle::script().getGlobal("deploy_on_interface").isNil());
+    game.deactivate();
+}
