@@ -128,7 +128,9 @@ int deployInkIn(const Frame& frame, Ogre::OverlayElement& element, const Ogre::R
 }
 
 // The log's warnings of something the data lacks: a text's key, a GUI
-// element, a texture, a material or a mesh.
+// element, a texture, a material or a mesh.  The sample models have no far
+// and no shadow model: a unit tries those meshes and is told once per name
+// that they are not there, which the units' own tests ask for.
 std::vector<std::string> deployMissingDataWarnings(const std::string& log)
 {
     std::vector<std::string> found;
@@ -140,13 +142,12 @@ std::vector<std::string> deployMissingDataWarnings(const std::string& log)
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
+        const auto has = [&lower](const char* text) { return lower.find(text) != std::string::npos; };
+        const bool optionalModel = has("cannot load mesh") && (has("_last_lod.mesh") || has("_shadow.mesh"));
         const bool missing =
-            lower.find("cannot find") != std::string::npos || lower.find("not found") != std::string::npos
-            || lower.find("missing") != std::string::npos || lower.find("no such") != std::string::npos;
-        const bool data = lower.find("key") != std::string::npos || lower.find("element") != std::string::npos
-                          || lower.find("texture") != std::string::npos || lower.find("material") != std::string::npos
-                          || lower.find("mesh") != std::string::npos;
-        if (missing && data)
+            has("cannot find") || has("cannot load") || has("not found") || has("missing") || has("no such");
+        const bool data = has("key") || has("element") || has("texture") || has("material") || has("mesh");
+        if (missing && data && !optionalModel)
             found.push_back(line);
     }
     return found;
