@@ -352,6 +352,10 @@ public:
     bool mIsMinimapVisible = true;
     bool mIsCameraFly = false;
     AttributeRef mCurrentRootFormation;
+    // Each root formation's slot template, by the root's number: a unit
+    // takes its slot from its own root's, whichever player's tree was read
+    // last.
+    std::map<std::int32_t, AttributeRef> mRootTemplates;
     StringTable mStrings;
     std::array<AttributeRef, PLAYERS> mModificationsByPlayer;
     GameDescriptor mGameDescriptor;
@@ -405,7 +409,9 @@ private:
     void queueForInitialDeploy(DelayedUnitInfo& record, std::int32_t kind);
     void linkAirgroup(TLUnit& unit, std::int32_t airgroup);
     // False when no template has the unit's slot.
-    bool findSlot(UnitPlacement& placement, std::int32_t type);
+    bool findSlot(UnitPlacement& placement, std::int32_t type, const AttributeRef& root);
+    // The template of the formation's root; the last root read without one.
+    AttributeRef rootTemplateOf(std::int32_t formation) const;
     bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
     // The unit itself or one of its turrets, guns and decks, which stand on
     // it wherever it goes.
