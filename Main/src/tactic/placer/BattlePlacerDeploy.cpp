@@ -212,7 +212,8 @@ TLArea* BattlePlacer::chooseDeployZone(UnitPlacement& placement)
     getPlayerAreas(rival, static_cast<std::uint8_t>(std::abs(player - 1)));
     if (own.empty() || rival.empty())
         return nullptr;
-    // Keyed by the inverse sum: of equal sums the later zone wins.
+    // Keyed by the inverse sum, so the nearest zone comes last: of equal
+    // sums the later zone wins.
     std::map<float, TLArea*> byNearness;
     for (TLArea* zone : own)
     {
@@ -221,7 +222,7 @@ TLArea* BattlePlacer::chooseDeployZone(UnitPlacement& placement)
             sum += getAreaPosition(*zone).distance(getAreaPosition(*other));
         byNearness[1.0f / sum] = zone;
     }
-    TLArea* chosen = byNearness.begin()->second;
+    TLArea* chosen = byNearness.rbegin()->second;
     placement.mUnitZone = chosen->getName();
     return chosen;
 }
