@@ -11,9 +11,11 @@ local function second_area (name, x, z)
         area:set_position (x, z)
     end
 end
--- The attacker's south of the island, the defender's north of it.
+-- The attacker's south of the island, the defender's north of it, both east
+-- of the first pair and so nearer each other than the first areas are: a
+-- fleet deploys in its side's area farthest from the rival's, the first.
 second_area ("Attack2", 3000, 3200)
-second_area ("Defend2", -3000, -3200)
+second_area ("Defend2", 3000, -3200)
 
 -- The battle's own script.
 require ("res://sample_deploy_battle.lua")

@@ -214,9 +214,9 @@ TEST_F(TacticLevelPlacerDeployTest, unitsStandAtTheirZoneAndSlotOrAreLeftUnplace
     BattlePlacer::PlacedFlags placed{};
     placer->tryToPlaceUnits(0, unplaced, placed);
 
-    // Ships take their own zone nearest the rival's, carriers keep theirs.
-    expectAtXZ(NEAR_ZONE + Ogre::Vector3(130.0f, 0.0f, -110.0f), at(slot));
-    EXPECT_EQ("Attack1", placementOf(slot)->mUnitZone);
+    // Ships take their own zone farthest from the rival's, carriers keep theirs.
+    expectAtXZ(FAR_ZONE + Ogre::Vector3(130.0f, 0.0f, -110.0f), at(slot));
+    EXPECT_EQ("Attack2", placementOf(slot)->mUnitZone);
     expectAtXZ(NEAR_ZONE + Ogre::Vector3(-200.0f, 0.0f, 200.0f), at(carrier));
     EXPECT_EQ("Attack1", placementOf(carrier)->mUnitZone);
     EXPECT_EQ(outsideAt, at(outside));
