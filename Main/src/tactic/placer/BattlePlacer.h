@@ -361,6 +361,8 @@ public:
     bool mIsFirstTime = true;
     bool mIsMinimapVisible = true;
     bool mIsCameraFly = false;
+    // The placer's panels slid in, the minimap folded away for them.
+    bool mPanelsOpen = false;
     AttributeRef mCurrentRootFormation;
     // Each root formation's slot template, by the root's number: a unit
     // takes its slot from its own root's, whichever player's tree was read
