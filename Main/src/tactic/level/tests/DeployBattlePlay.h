@@ -869,4 +869,16 @@ inline void DeployBattlePlay::checkSecondPicture(const std::vector<TLUnit*>& cam
     const Ogre::ColourValue farSea = shown.at(camera, Ogre::Vector3(eye.x + 150.0f, 0.0f, eye.z - 13000.0f));
     EXPECT_LT(towardsFog(farSea), towardsFog(nearSea)) << "near " << nearSea << " far " << farSea;
 }
+// The tests of the battle need a display, and leave the AI's process-wide
+// switches as they found them.
+class DeployBattleFixture : public testing::Test
+{
+protected:
+    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
+    void TearDown() override
+    {
+        TLAISupervisor::registerUnitsInPlacer = false;
+        TLAISupervisor::clearSideModifications();
+    }
+};
 } // namespace deploy_play

@@ -9,7 +9,6 @@
 #include "ShapedCallRefusals.h"
 #include "StagedScript.h"
 
-#include "TLAISupervisor.h"
 #include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
 #include "TLStaticObject.h"
@@ -26,15 +25,8 @@ namespace
 {
 using namespace deploy_play;
 
-class TacticLevelSampleDeployBattleTest : public testing::Test
+class TacticLevelSampleDeployBattleTest : public deploy_play::DeployBattleFixture
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
-    void TearDown() override
-    {
-        TLAISupervisor::registerUnitsInPlacer = false;
-        TLAISupervisor::clearSideModifications();
-    }
 };
 }
 

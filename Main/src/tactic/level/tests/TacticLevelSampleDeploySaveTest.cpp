@@ -6,7 +6,6 @@
 #include "DeployBattlePlay.h"
 #include "TLSaveResume.h"
 
-#include "TLAISupervisor.h"
 
 #include <gtest/gtest.h>
 
@@ -91,15 +90,8 @@ save_resume::StepDigests deployRestAndRun(deploy_play::DeployBattlePlay& play)
     return digests;
 }
 
-class TacticLevelSampleDeploySaveTest : public testing::Test
+class TacticLevelSampleDeploySaveTest : public deploy_play::DeployBattleFixture
 {
-protected:
-    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
-    void TearDown() override
-    {
-        TLAISupervisor::registerUnitsInPlacer = false;
-        TLAISupervisor::clearSideModifications();
-    }
 };
 }
 
