@@ -296,8 +296,8 @@ bool TLPlayerMissileController::load(const ObjectAttributeRef& node)
     const char* function = "TLPlayerMissileController::load";
     bindChildValue<BooleanAttribute>(node, "Stay", Stay, true, function);
     bindChildValue<BooleanAttribute>(node, "IsFromPlane", IsFromPlane, true, function);
-    std::int32_t elapsed = 0;
-    bindChildValue<IntegerAttribute>(node, "TimeFromStart", elapsed, true, function);
+    // Read, not bound: the section outlives this call.
+    const std::int32_t elapsed = readChildValue<IntegerAttribute>(node, "TimeFromStart", 0, true, function);
     TimeFromStart = Clock::getTickCount() - static_cast<std::uint32_t>(std::max(elapsed, 0));
     bindChildValue<BooleanAttribute>(node, "IsPlaneControlling", IsPlaneControlling, true, function);
     return true;

@@ -3,6 +3,7 @@
 #include "OgreExt/Clock.h"
 #include "OgreExt/KeyCode.h"
 #include "PlaneTestSupport.h"
+#include "QMCC.h"
 #include "TLCameraControllerManager.h"
 #include "TLMissileCameraController.h"
 #include "TLMissileUnit.h"
@@ -303,4 +304,8 @@ TEST_F(TLPlayerMissileControllerTest, theFourKeysRoundTripWithWhatIsLeftOfTheSec
     EXPECT_TRUE(loaded.IsFromPlane);
     EXPECT_TRUE(loaded.IsPlaneControlling);
     EXPECT_EQ(400u, ticks - loaded.TimeFromStart);
+    // The section outlives the load and still holds what was saved.
+    EXPECT_EQ(400, readChildValue<IntegerAttribute>(node, "TimeFromStart", 0, false, "test"));
+    detachTree(AttributeRef(node));
+    EXPECT_EQ(400, readChildValue<IntegerAttribute>(node, "TimeFromStart", 0, false, "test"));
 }
