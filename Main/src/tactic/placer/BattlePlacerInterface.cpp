@@ -150,6 +150,7 @@ void BattlePlacer::show(bool initial)
 
 void BattlePlacer::showPanels(bool open)
 {
+    mPanelsOpen = open;
     for (const char* name : {PLACER_PANEL, UNITS_PANEL})
         if (Ogre::OverlayElement* panel = findOverlayElement(name))
             panel->setLeft(open ? PANELS_OPEN_LEFT : PANELS_CLOSED_LEFT);

@@ -28,6 +28,7 @@ namespace
 {
 const char* const SAVE_PLACER = "BattlePlacer::save";
 const char* const LOAD_PLACER = "BattlePlacer::load";
+const char* const PANELS_OPEN_KEY = "PanelsOpen";
 
 const char* placerSaveFunction(bool loading) { return loading ? LOAD_PLACER : SAVE_PLACER; }
 
@@ -274,6 +275,7 @@ bool BattlePlacer::save(const ObjectAttributeRef& section)
     if (!section)
         return false;
     serializeState(section, false);
+    writeChildValue<BooleanAttribute>(section, PANELS_OPEN_KEY, mPanelsOpen);
     saveFormations(section);
     writeUnitNames(section, "UndeployedUnits", mUndeployedUnits);
     writeUnitNames(section, "Planes", mPlanes);
@@ -392,6 +394,10 @@ bool BattlePlacer::load(const ObjectAttributeRef& section)
             mActiveZoneNames[player] = chosenZones[player];
     if (mIsVisible)
         selectAreaInList(getActiveZoneName(mHost.getUnitHost().getMyPlayerNum()));
+    // The panels as the player left them: a section without the key had
+    // them closed.
+    if (mIsVisible && readChildValue<BooleanAttribute>(section, PANELS_OPEN_KEY, false, false, LOAD_PLACER))
+        mHost.showMinimap(false);
     return true;
 }
 

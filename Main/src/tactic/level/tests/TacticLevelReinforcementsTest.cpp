@@ -185,6 +185,10 @@ TEST_F(TacticLevelReinforcementsTest, aLargeReserveThatTheLimitsWouldCutToATrick
     placer->mDelayedUnitsByPlayer[1].emplace(DESTROYER_PATH, ship);
     for (const char* key : {"ReinfAirCoef", "ReinfAirCoefAdd", "ReinfMinPlanesCount"})
         level->removeChild(key);
+    // The wave comes into the last free area: wide enough for the five
+    // planes' and the ship's slots, which stand 200 apart across the depth
+    // and in rows 320 apart.
+    zone("Defend3", AREA_C.x, AREA_C.z, 1000.0f, 1000.0f);
     ASSERT_EQ(0, game.level->getUnitManager()->getPlayerUnits(0)->countUnits(true, false, false, false, false))
         << "the sample's player 0 has no plane";
 

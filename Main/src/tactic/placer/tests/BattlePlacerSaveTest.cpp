@@ -455,3 +455,41 @@ TEST_F(BattlePlacerSaveTest, aNullSectionLoadsNothing)
     EXPECT_EQ(3u, placer->mDelayedUnitsByPlayer[0].size());
     EXPECT_FALSE(placer->save(ObjectAttributeRef()));
 }
+
+// The panels the player had slid in come back with a shown placer, the
+// minimap folded away for them; closed, hidden or from a section written
+// before the panels were saved, the minimap is left as the placer shows it.
+TEST_F(BattlePlacerSaveTest, thePanelsComeBackOpenOnlyWhenTheShownPlacerHadThemOpen)
+{
+    struct Case
+    {
+        const char* name;
+        bool visible;
+        int panelsOpen; // -1: no such key
+        bool folded;
+    };
+    const Case cases[] = {{"open", true, 1, true},
+                          {"closed", true, 0, false},
+                          {"hidden placer", false, 1, false},
+                          {"older section", true, -1, false}};
+    fill();
+    placer->showPanels(true);
+    const std::string text = sectionText(saved());
+    EXPECT_NE(std::string::npos, text.find("PanelsOpen")) << text;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ObjectAttributeRef section(QMCC::parseText(text));
+        writeChildValue<BooleanAttribute>(section, "IsVisble", c.visible);
+        // A hidden placer gives back the minimap it found: a shown one.
+        writeChildValue<BooleanAttribute>(section, "IsMinimapVisible", true);
+        if (c.panelsOpen < 0)
+            section->removeChild("PanelsOpen");
+        else
+            writeChildValue<BooleanAttribute>(section, "PanelsOpen", c.panelsOpen == 1);
+        host.minimapShown.clear();
+        loaded(section);
+        const bool folded = !host.minimapShown.empty() && !host.minimapShown.back();
+        EXPECT_EQ(c.folded, folded);
+    }
+}
