@@ -648,9 +648,9 @@ inline void DeployBattlePlay::quitPlacer()
         EXPECT_FALSE(theTLAreaManager->getArea(name)->isMinimapVisible()) << name;
     }
     EXPECT_TRUE(deployOverlayElement(TLUIMinimap::PANEL)->isVisible()) << "the minimap as it was before the placer";
-    const Ogre::Vector3 d = Ogre::Vector3(between.x, 0.0f, between.z).normalisedCopy();
-    const Ogre::Quaternion face(Ogre::Radian(Ogre::Math::Sign(d.x) * std::acos(d.z) - Ogre::Math::HALF_PI),
-                                Ogre::Vector3::UNIT_Y);
+    // The turn that brings a bow along x onto the line to the player's groups.
+    const Ogre::Quaternion face = Ogre::Vector3::UNIT_X.getRotationTo(
+        Ogre::Vector3(between.x, 0.0f, between.z).normalisedCopy(), Ogre::Vector3::UNIT_Y);
     int faced = 0;
     for (std::size_t i = 0; i < rivals.size(); ++i)
         faced +=
