@@ -134,6 +134,10 @@ protected:
         const ObjectAttributeRef wedge = makeObjectAttribute("Wedge");
         setChild(getChildObject(getChildObject(wedge, "1", true), "Unit1", true), ATTR_INTEGER, "Slot", "4");
         p.mCurrentRootFormation = wedge;
+        const ObjectAttributeRef column = makeObjectAttribute("Column");
+        setChild(getChildObject(getChildObject(column, "1", true), "Unit1", true), ATTR_INTEGER, "Slot", "7");
+        p.mRootTemplates[1] = column;
+        p.mRootTemplates[4] = wedge;
         p.mCurrentFormationsCount["Attack1"] = {{"1", 2}, {"0", 1}};
         p.mAirgroups = {2, 5};
         p.changeUnitsQuantity(0, SAVED_CRUISERS, 3);
@@ -197,6 +201,11 @@ TEST_F(BattlePlacerSaveTest, everyValueAndRecordComesBackAndWritesTheSameSection
     ASSERT_TRUE(p.mCurrentRootFormation);
     EXPECT_EQ("Wedge", p.mCurrentRootFormation->getName());
     EXPECT_EQ(4, getIntValue(ObjectAttributeRef(p.mCurrentRootFormation)->findByDottedPath("1.Unit1.Slot"), 0));
+    // Each root keeps its own template.
+    ASSERT_EQ(2u, p.mRootTemplates.size());
+    EXPECT_EQ("Column", p.mRootTemplates.at(1)->getName());
+    EXPECT_EQ(7, getIntValue(ObjectAttributeRef(p.mRootTemplates.at(1))->findByDottedPath("1.Unit1.Slot"), 0));
+    EXPECT_EQ("Wedge", p.mRootTemplates.at(4)->getName());
     const std::map<std::string, std::int32_t> slots = {{"0", 1}, {"1", 2}};
     EXPECT_EQ(slots, p.mCurrentFormationsCount["Attack1"]);
     EXPECT_EQ("Attack2", p.getActiveZoneName(0));
@@ -267,6 +276,14 @@ TEST_F(BattlePlacerSaveTest, withoutARootFormationNoneIsWrittenAndTheLoadKeepsNo
     // An empty one is none either.
     section->createChild(ATTR_OBJECT, "CurrentRootFormation");
     EXPECT_FALSE(loaded(section).mCurrentRootFormation);
+    // A section written without the roots' templates keeps those the
+    // battle's tree gave.
+    section->removeChild("RootTemplates");
+    fresh().initFromBattleInfo(true);
+    placer->mRootTemplates[2] = makeObjectAttribute("FromTheTree");
+    EXPECT_TRUE(placer->load(section));
+    ASSERT_EQ(1u, placer->mRootTemplates.count(2));
+    EXPECT_EQ("FromTheTree", placer->mRootTemplates.at(2)->getName());
 }
 
 TEST_F(BattlePlacerSaveTest, entriesWithoutAUnitAreLeftOutOfTheSaveAndToldOncePerCollection)
