@@ -1,22 +1,26 @@
 -- The sample island for a battle both sides deploy by the battle placer:
--- the island as the sample map makes it, with its first pair of deployment
--- areas, and a second area for each side, as large, east of the first and
--- clear of the island's shore, where later waves may come in.
-require ("res://sample_isle.lua")
+-- the island's ground and buildings as the sample map has them, and two
+-- deployment areas a side off its eastern shore, where the sides' fleets
+-- stand within sight of each other.  The areas lie in a line from south to
+-- north, the attacker's south of the defender's, each side's second area
+-- nearer the middle: the placer opens on the nearest pair, where a carrier
+-- goes, and deploys a fleet in its side's area farthest from the rival's,
+-- the first, from where it can reach the rival's fleet.
+require ("res://sample_isle_ground.lua")
 
-local function second_area (name, x, z)
+local function deployment_area (name, z)
     local area = tl_create_area (name, "Rectangular", "Solid")
     if area then
         area:set_dimensions (3000, 1100)
-        area:set_position (x, z)
+        area:set_position (4500, z)
     end
 end
--- The attacker's south of the island, the defender's north of it, both east
--- of the first pair and so nearer each other than the first areas are: a
--- fleet deploys in its side's area farthest from the rival's, the first,
--- while the placer opens on the nearest pair, where the carriers go.
-second_area ("Attack2", 3000, 3200)
-second_area ("Defend2", 3000, -3200)
+deployment_area ("Attack1", 1725)
+deployment_area ("Attack2", 575)
+deployment_area ("Defend2", -575)
+deployment_area ("Defend1", -1725)
+
+tl_restore_units ("sample_isle")
 
 -- The battle's own script.
 require ("res://sample_deploy_battle.lua")

@@ -271,7 +271,7 @@ public:
                                                          UnplacedLists& unplaced);
     // Throws for a record filed under another player.
     void checkUnitsMapErrors();
-    // The player's area with the least sum of distances to his rival's
+    // The player's area with the greatest sum of distances to his rival's
     // areas; null without a record of the unit; a carrier keeps its own zone.
     TLArea* chooseDeployZone(UnitPlacement& placement);
     Ogre::Vector3 getFormationOffset(std::int32_t formation) const;

@@ -520,17 +520,18 @@ inline void DeployBattlePlay::checkFirstPicture()
         ->collectParkedPlanes(parked, true, false);
     ASSERT_FALSE(parked.empty());
     // The carrier stands in the active area, the cruiser in the fleet's:
-    // each seen from above its stern.
-    const auto lookAt = [this, &camera](const TLUnit& ship)
+    // each seen from the sea east of it, the carrier from high above for its
+    // deck, the cruiser from low down, the island and the sky beyond it.
+    const auto lookAt = [this, &camera](const TLUnit& ship, const Ogre::Vector3& from)
     {
-        deployLook(camera, ship.getPosition() + Ogre::Vector3(0.0f, 800.0f, 1100.0f), ship.getPosition());
+        deployLook(camera, ship.getPosition() + from, ship.getPosition());
         return game.frame() && game.frame();
     };
     // Each against the sea beside its beam (the ships lie along the depth,
     // the next ship of a row 200 away).
     const auto seaBeside = [&camera](const Frame& shown, const TLUnit& ship)
     { return shown.at(camera, Ogre::Vector3(ship.getPosition().x + 120.0f, 0.0f, ship.getPosition().z)); };
-    ASSERT_TRUE(lookAt(*carrier));
+    ASSERT_TRUE(lookAt(*carrier, Ogre::Vector3(1100.0f, 800.0f, 0.0f)));
     {
         const Frame deck(game.window());
         const Ogre::ColourValue fighter =
@@ -538,7 +539,7 @@ inline void DeployBattlePlay::checkFirstPicture()
         EXPECT_TRUE(deployColoursDiffer(seaBeside(deck, *carrier), fighter))
             << "a fighter on the deck " << fighter << " on the sea " << seaBeside(deck, *carrier);
     }
-    ASSERT_TRUE(lookAt(*cruiser));
+    ASSERT_TRUE(lookAt(*cruiser, Ogre::Vector3(1400.0f, 250.0f, 0.0f)));
     game.window().writeContentsToFile(sample_fight::picturePath(game, "deploy_battle_after_flight.png"));
     const Frame shown(game.window());
     // The minimap draws the areas' outlines: the middle of the attack
@@ -805,10 +806,14 @@ inline void DeployBattlePlay::fight()
     EXPECT_EQ(templates[dead], first.getField("template").getString());
 }
 
-// The test sinks the rival's ships: his waiting destroyers come in, in
-// formation in one of his areas, and the call is told once a unit.
+// The test sinks the rival's ships: the destroyers that still wait after
+// the fight come in, in formation in one of his areas, and the call is told
+// once a unit.
 inline void DeployBattlePlay::reinforce()
 {
+    // The fight may have brought some in already.
+    const std::int32_t waiting = placer->countPlayerUnits(1, false, true);
+    ASSERT_GT(waiting, 0) << "no destroyer waits after the fight";
     std::set<std::string> sunk;
     for (TLUnit* ship : deploy_battle::forcesOf(1).ships)
     {
@@ -825,7 +830,7 @@ inline void DeployBattlePlay::reinforce()
     for (TLUnit* ship : deploy_battle::forcesOf(1).ships)
         if (sunk.count(ship->getName()) == 0)
             came.push_back(ship);
-    ASSERT_EQ(4u, came.size()) << "after " << waited << " s";
+    ASSERT_EQ(std::size_t(waiting), came.size()) << "after " << waited << " s";
     EXPECT_LE(waited, 5.0f);
     const TLArea* into = nullptr;
     for (const char* name : {"Defend1", "Defend2"})
