@@ -18,14 +18,9 @@ end
 
 -- The deployment areas of a battle the player deploys in: the attacker's
 -- south of the island, the defender's north of it, both on water deep
--- enough for the ships' paths and wide enough for a fleet's formation.
--- They are drawn filled in their side's colour while the placer shows them.
+-- enough for the ships' paths.
 local function deployment_area (name, z)
-    local area = tl_create_area (name, "Rectangular", "Solid")
-    if area then
-        area:set_dimensions (3000, 1100)
-        area:set_position (0, z)
-    end
+    sample_isle_deployment_area (name, 0, z)
 end
 deployment_area ("Attack1", 3400)
 deployment_area ("Defend1", -3400)

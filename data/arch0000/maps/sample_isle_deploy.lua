@@ -8,17 +8,10 @@
 -- the first, from where it can reach the rival's fleet.
 require ("res://sample_isle_ground.lua")
 
-local function deployment_area (name, z)
-    local area = tl_create_area (name, "Rectangular", "Solid")
-    if area then
-        area:set_dimensions (3000, 1100)
-        area:set_position (4500, z)
-    end
-end
-deployment_area ("Attack1", 1725)
-deployment_area ("Attack2", 575)
-deployment_area ("Defend2", -575)
-deployment_area ("Defend1", -1725)
+sample_isle_deployment_area ("Attack1", 4500, 1725)
+sample_isle_deployment_area ("Attack2", 4500, 575)
+sample_isle_deployment_area ("Defend2", 4500, -575)
+sample_isle_deployment_area ("Defend1", 4500, -1725)
 
 tl_restore_units ("sample_isle")
 

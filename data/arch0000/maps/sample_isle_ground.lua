@@ -11,3 +11,14 @@ if zone then
     zone:set_dimensions (24000, 24000)
     zone:set_position (0, 0)
 end
+
+-- A deployment area of a map on the island, centred at (x, z): wide enough
+-- for a fleet's formation, drawn filled in its side's colour while the
+-- placer shows it.
+function sample_isle_deployment_area (name, x, z)
+    local area = tl_create_area (name, "Rectangular", "Solid")
+    if area then
+        area:set_dimensions (3000, 1100)
+        area:set_position (x, z)
+    end
+end
