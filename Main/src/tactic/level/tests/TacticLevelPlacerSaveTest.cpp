@@ -46,8 +46,11 @@ ObjectAttributeRef placerSaveBattleTree()
                                                                                : ObjectAttributeRef();
     if (!units)
         return ObjectAttributeRef();
-    for (const std::string name : {"Unit_Cruiser2", "Unit_Cruiser3"})
+    for (const char* added : {"Unit_Cruiser2", "Unit_Cruiser3"})
+    {
+        const std::string name = added;
         units->addChild(shareAttribute(units->getChild("Unit_Cruiser"), &name, true));
+    }
     return tree;
 }
 
