@@ -362,6 +362,16 @@ TEST_F(BattlePlacerSaveTest, damagedSectionsLoadWithoutACrashAndWithoutEntriesTh
              ASSERT_EQ(1u, p.mFormationsInfo.count(0));
              EXPECT_EQ("Division", p.mFormationsInfo.at(0)->mFormationType);
          }},
+        {"root templates that are no object or hold none",
+         [](const ObjectAttributeRef& s) {
+             const ObjectAttributeRef roots = sectionChild(s, "RootTemplates");
+             roots->removeChild("1");
+             setChild(roots, ATTR_STRING, "1", "x");
+             roots->removeChild("4");
+             roots->createChild(ATTR_OBJECT, "4");
+         },
+         "'RootTemplates.1' is no object; left out",
+         [](const BattlePlacer& p) { EXPECT_TRUE(p.mRootTemplates.empty()); }},
         {"a record that is no object",
          [&](const ObjectAttributeRef& s) {
              const ObjectAttributeRef records = savedCruiserRecords(s);
