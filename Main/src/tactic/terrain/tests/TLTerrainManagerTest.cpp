@@ -526,3 +526,27 @@ TEST_F(TLTerrainManagerTest, aHeightmapNameWithADotBringsItsCoastFile)
     std::error_code ignored;
     std::filesystem::remove_all(cache, ignored);
 }
+
+TEST_F(TLTerrainManagerTest, oneHeightmapLaidTwiceGivesEachPieceTheCoastOfItsOwnPlace)
+{
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("qm-terrain-twice-" + std::to_string(::getpid()));
+    host.coastCache = cache.string() + "/";
+    engine.writeScratch("twice.isle.pgm", TerrainTestEngine::sample("sample_isle.png"));
+    engine.writeScratchBytes("twice.isle.coast", "5 1 256  shore 3  40 40 0  60 40 0  80 45 0");
+    create("west", "twice.isle.pgm", {0, -20, 0});
+    create("east", "twice.isle.pgm", {300, -20, 0});
+    const std::vector<Ogre::Vector3> west = manager->getEntries().at(0)->coast->getSeawardPoints();
+    const std::vector<Ogre::Vector3>& east = manager->getEntries().at(1)->coast->getSeawardPoints();
+    ASSERT_FALSE(west.empty());
+    ASSERT_EQ(west.size(), east.size());
+    for (std::size_t i = 0; i < west.size(); ++i)
+        EXPECT_LT(east[i].distance(west[i] + Ogre::Vector3(300, 0, 0)), 1e-3f) << i;
+    // The first place's coast is the one kept for the next battle.
+    manager.reset();
+    manager = std::make_unique<TLTerrainManager>(root, &host);
+    create("west", "twice.isle.pgm", {0, -20, 0});
+    EXPECT_EQ(west, manager->getEntries().at(0)->coast->getSeawardPoints());
+    std::error_code ignored;
+    std::filesystem::remove_all(cache, ignored);
+}
