@@ -14,9 +14,11 @@
 #include "OgreExt/Math.h"
 #include "OgreExt/ResourceLookup.h"
 
+#include <benchmark/benchmark.h>
 #include <tinyxml.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,6 +40,29 @@ inline void startBattle(StagedGame& game, const std::string& map, std::uint32_t 
     QMCC::makeUniqueName(static_cast<int>(seed));
     TLPlaneUnitData::restartRackRotation();
     game.activate();
+}
+
+// False, the benchmark skipped with the reason, when the game cannot run.
+inline bool canRun(benchmark::State& state, const StagedGame& game)
+{
+    if (!TestInstallation::hasDisplay())
+        state.SkipWithError("needs a display (run under xvfb-run)");
+    else if (!game.ready())
+        state.SkipWithError("the staged game did not set up");
+    else
+        return true;
+    return false;
+}
+
+// The window's frame kept as <name>.png in the folder QM_FRAME_PICTURES
+// names, if it names one.
+inline void keepPicture(StagedGame& game, const std::string& name)
+{
+    const char* folder = std::getenv("QM_FRAME_PICTURES");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    std::filesystem::create_directories(folder);
+    game.window().writeContentsToFile((std::filesystem::path(folder) / (name + ".png")).string());
 }
 
 inline std::string nameOf(const TiXmlElement& element)

@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -65,31 +64,13 @@ void setParts(StagedGame& game, int off)
     TLWeather::resetRunSettings();
 }
 
-void keepPicture(StagedGame& game, int off)
-{
-    const char* folder = std::getenv("QM_FRAME_PICTURES");
-    if (folder == nullptr || *folder == '\0')
-        return;
-    std::filesystem::create_directories(folder);
-    game.window().writeContentsToFile(
-        (std::filesystem::path(folder) / ("worldFrameRate_off" + std::to_string(off) + ".png")).string());
-}
-
 void worldFrameRate(benchmark::State& state)
 {
     const int off = static_cast<int>(state.range(0));
     state.SetLabel(off == 0 ? "everything on" : std::string(PARTS[off - 1].name) + " off");
-    if (!TestInstallation::hasDisplay())
-    {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
-    }
     StagedGame game;
-    if (!game.ready())
-    {
-        state.SkipWithError("the staged game did not set up");
+    if (!world_bench::canRun(state, game))
         return;
-    }
     setParts(game, off);
     world_bench::startBattle(game, world_bench::SAMPLE_MAP, SEED);
     world_views::showTheWorldAlone(game);
@@ -110,7 +91,7 @@ void worldFrameRate(benchmark::State& state)
     }
     state.counters["fps"] = double(FRAMES) * double(state.iterations()) / seconds;
     state.counters["frame ms"] = 1000.0 * seconds / (double(FRAMES) * double(state.iterations()));
-    keepPicture(game, off);
+    world_bench::keepPicture(game, "worldFrameRate_off" + std::to_string(off));
     game.deactivate();
 }
 }

@@ -34,7 +34,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -130,28 +129,10 @@ void countTheMap(benchmark::State& state, TacticLevelModule& level)
     state.counters["coast points"] = points;
 }
 
-void keepPicture(StagedGame& game, int tiles)
-{
-    const char* folder = std::getenv("QM_FRAME_PICTURES");
-    if (folder == nullptr || *folder == '\0')
-        return;
-    std::filesystem::create_directories(folder);
-    game.window().writeContentsToFile(
-        (std::filesystem::path(folder) / ("worldFrame_tiles" + std::to_string(tiles) + ".png")).string());
-}
-
 bool setUp(benchmark::State& state, StagedGame& game, int tiles)
 {
-    if (!TestInstallation::hasDisplay())
-    {
-        state.SkipWithError("needs a display (run under xvfb-run)");
+    if (!world_bench::canRun(state, game))
         return false;
-    }
-    if (!game.ready())
-    {
-        state.SkipWithError("the staged game did not set up");
-        return false;
-    }
     std::string map = world_bench::SAMPLE_MAP;
     if (tiles > 1)
     {
@@ -203,7 +184,7 @@ void worldFrame(benchmark::State& state)
     state.counters["tree vertices"] = double(counts.treeVertices) / frames;
     state.counters["visited"] = counts.visits > 0 ? double(counts.visited) / double(counts.visits) : 0.0;
     countTheMap(state, *game.level);
-    keepPicture(game, tiles);
+    world_bench::keepPicture(game, "worldFrame_tiles" + std::to_string(tiles));
     game.deactivate();
     if (counts.waveTries == 0 || counts.treeVertices == 0 || counts.visited == 0)
         state.SkipWithError(("the view shows no shore, forest or building: the frame is not the world's (wave tries " +
