@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -171,8 +172,17 @@ float worldFogShare(const Ogre::SceneManager& scene, float depth)
     }
 }
 
-// The cloud of most puffs whose middle and the place `back` from it stand
-// over the open sea, clear of the island's hills.
+// How many of the cloud's puffs stand within a third of its radius of its
+// middle: how thick the middle is.
+std::size_t worldPuffsAtMiddle(const TLCloud& cloud)
+{
+    return std::size_t(std::count_if(cloud.getPuffs().begin(), cloud.getPuffs().end(), [&](const TLCloudPuff& puff) {
+        return puff.offset.length() < cloud.getRadius() / 3.0f;
+    }));
+}
+
+// The cloud of the thickest middle whose middle and the place `back` from it
+// stand over the open sea, clear of the island's hills.
 const TLCloud* worldThickCloudOverSea(const TLCloudManager& clouds, const Ogre::Vector3& back)
 {
     const TLCloud* thickest = nullptr;
@@ -182,7 +192,7 @@ const TLCloud* worldThickCloudOverSea(const TLCloudManager& clouds, const Ogre::
         const Ogre::Vector3 eye = centre + back;
         const bool overSea = Ogre::Vector2(centre.x, centre.z).length() > 4500.0f &&
                              Ogre::Vector2(eye.x, eye.z).length() > 4500.0f;
-        if (overSea && (thickest == nullptr || cloud->getPuffs().size() > thickest->getPuffs().size()))
+        if (overSea && (thickest == nullptr || worldPuffsAtMiddle(*cloud) > worldPuffsAtMiddle(*thickest)))
             thickest = cloud.get();
     }
     return thickest;
