@@ -129,11 +129,12 @@ std::int32_t reflectionOption(const AttributeRef& value, const char* key)
 
 void TacticLevelModule::setSkyBackground()
 {
-    if (Ogre::Viewport* view = mCamera != nullptr ? mCamera->getViewport() : nullptr)
-    {
-        view->setBackgroundColour(PLAIN_SKY_COLOUR);
-        view->setClearEveryFrame(true);
-    }
+    Ogre::Viewport* view = mCamera != nullptr ? mCamera->getViewport() : nullptr;
+    if (view == nullptr)
+        return;
+    const bool fogged = mSceneManager != nullptr && mSceneManager->getFogMode() != Ogre::FOG_NONE;
+    view->setBackgroundColour(fogged ? mSceneManager->getFogColour() : PLAIN_SKY_COLOUR);
+    view->setClearEveryFrame(true);
 }
 
 void TacticLevelModule::createSea(const ObjectAttributeRef& section)

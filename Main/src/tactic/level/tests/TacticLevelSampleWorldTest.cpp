@@ -10,6 +10,7 @@
 
 #include "CWaterCoastManager.h"
 #include "ColourDifference.h"
+#include "TLCloudManager.h"
 #include "TLExplosionManager.h"
 #include "TLModuleServices.h"
 #include "TLRiver.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,6 +69,9 @@ const Ogre::ColourValue WORLD_SPLASH(0.7f, 0.9f, 1.0f);
 // far model, which the water mirrors.
 const Ogre::ColourValue WORLD_CRUISER_HULL(0.45f, 0.47f, 0.5f);
 const Ogre::ColourValue WORLD_CRUISER_FAR(0.6f, 0.2f, 0.7f);
+// A thick cloud's middle: its puffs' texture is white, and the clear
+// weathers light them fully (the environments' "LuminosityCoeff").
+const Ogre::ColourValue WORLD_CLOUD_WHITE(1.0f, 1.0f, 1.0f);
 
 // Off the island's east coast, low over the sea.
 const Ogre::Vector3 WORLD_EAST_SEA(6000.0f, 150.0f, 1500.0f);
@@ -150,6 +155,49 @@ Ogre::ColourValue domeColourOf(const std::string& environment)
     return environment == "res://sunrise.env" ? SUNRISE_SKY_COLOUR : DAY_SKY_COLOUR;
 }
 
+// The share of the fog's colour the scene's fog gives a point `depth` ahead
+// of the camera.
+float worldFogShare(const Ogre::SceneManager& scene, float depth)
+{
+    switch (scene.getFogMode())
+    {
+    case Ogre::FOG_LINEAR:
+        return std::clamp((depth - scene.getFogStart()) / (scene.getFogEnd() - scene.getFogStart()), 0.0f, 1.0f);
+    case Ogre::FOG_EXP:
+        return 1.0f - std::exp(-scene.getFogDensity() * depth);
+    case Ogre::FOG_EXP2:
+        return 1.0f - std::exp(-std::pow(scene.getFogDensity() * depth, 2.0f));
+    default:
+        return 0.0f;
+    }
+}
+
+// How many of the cloud's puffs stand within a third of its radius of its
+// middle: how thick the middle is.
+std::size_t worldPuffsAtMiddle(const TLCloud& cloud)
+{
+    return std::size_t(std::count_if(cloud.getPuffs().begin(), cloud.getPuffs().end(), [&](const TLCloudPuff& puff) {
+        return puff.offset.length() < cloud.getRadius() / 3.0f;
+    }));
+}
+
+// The cloud of the thickest middle whose middle and the place `back` from it
+// stand over the open sea, clear of the island's hills.
+const TLCloud* worldThickCloudOverSea(const TLCloudManager& clouds, const Ogre::Vector3& back)
+{
+    const TLCloud* thickest = nullptr;
+    for (const auto& cloud : clouds.getClouds())
+    {
+        const Ogre::Vector3 centre = cloud->getCentre();
+        const Ogre::Vector3 eye = centre + back;
+        const bool overSea = Ogre::Vector2(centre.x, centre.z).length() > 4500.0f &&
+                             Ogre::Vector2(eye.x, eye.z).length() > 4500.0f;
+        if (overSea && (thickest == nullptr || worldPuffsAtMiddle(*cloud) > worldPuffsAtMiddle(*thickest)))
+            thickest = cloud.get();
+    }
+    return thickest;
+}
+
 class TacticLevelSampleWorld : public testing::Test
 {
 protected:
@@ -159,6 +207,9 @@ protected:
         ASSERT_TRUE(game.ready()) << game.installation.log();
         // The coast line is the one part the sample configuration leaves off.
         world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
+        // The clouds stand where chance puts them, over any view's probes:
+        // the cloud's own view switches them on.
+        world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", false);
         ASSERT_TRUE(world_views::startSampleBattle(game, 20));
         game.level->sendSetPause(true);
         world_views::showTheWorldAlone(game);
@@ -314,6 +365,51 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     const Ogre::Vector3 outwards = Ogre::Vector3(WORLD_EAST_SEA.x, 0.0f, WORLD_EAST_SEA.z).normalisedCopy();
     expectView({"horizon", WORLD_EAST_SEA, WORLD_EAST_SEA + world_views::bearing(outwards, 0.0f, 3.0f) * 1000.0f},
                {{"the horizon band", world_views::onRing(WORLD_EAST_SEA, outwards, 12000.0f, 300.0f), HORIZON_COLOUR}});
+
+    // Out past the horizon band's ring, high over the open sea and looking
+    // out: the far sea turns into the fog's colour as the fog's distances
+    // say, more than the near sea does.
+    const Ogre::Vector3 farEye(0.0f, 2000.0f, 13500.0f);
+    const View farView{"far sea", farEye, farEye + Ogre::Vector3(0.0f, -70.0f, 1000.0f)};
+    const Ogre::Vector3 farSea(farEye.x, 0.0f, farEye.z + 13300.0f);
+    const Ogre::Vector3 nearSea(farEye.x, 0.0f, farEye.z + 6000.0f);
+    Ogre::SceneManager& scene = *game.level->getSceneManager();
+    const Ogre::FogMode fogMode = scene.getFogMode();
+    const Ogre::ColourValue fogColour = scene.getFogColour();
+    const float fogDensity = scene.getFogDensity(), fogStart = scene.getFogStart(), fogEnd = scene.getFogEnd();
+    scene.setFog(Ogre::FOG_NONE);
+    const Ogre::ColourValue unfogged = world_views::see(game, farView).at(*game.level->getCamera(), farSea);
+    scene.setFog(fogMode, fogColour, fogDensity, fogStart, fogEnd);
+    const float depth = -(game.level->getCamera()->getViewMatrix() * farSea).z;
+    const float share = worldFogShare(scene, depth);
+    EXPECT_GT(share, 0.5f) << "the far sea lies deep in the fog";
+    const Frame fogged = world_views::see(game, farView);
+    const Ogre::ColourValue farSeen = fogged.at(*game.level->getCamera(), farSea);
+    EXPECT_LT(colour_difference::largest(farSeen, fogColour),
+              colour_difference::largest(fogged.at(*game.level->getCamera(), nearSea), fogColour))
+        << "the far sea nearer the fog's colour than the near sea";
+    expectView(farView, {{"the fog over the far sea", farSea, unfogged * (1.0f - share) + fogColour * share}});
+
+    // A thick cloud over the sea from below its sunny side, looking away
+    // from the sun: its middle white over the sky, the dome there once the
+    // clouds are switched off.
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", true);
+    game.level->applyOptions();
+    ASSERT_NE(nullptr, game.level->getCloudManager());
+    const Ogre::Vector3 sunward = Ogre::Vector3(towardsSun.x, 0.0f, towardsSun.z).normalisedCopy();
+    const Ogre::Vector3 underCloud = sunward * 3000.0f - Ogre::Vector3(0.0f, 800.0f, 0.0f);
+    const TLCloud* cloud = worldThickCloudOverSea(*game.level->getCloudManager(), underCloud);
+    ASSERT_NE(nullptr, cloud);
+    const View cloudView{"cloud", cloud->getCentre() + underCloud, cloud->getCentre()};
+    look(*game.level->getCamera(), cloudView.eye, cloudView.target);
+    game.level->getCloudManager()->rebuildGeometry();
+    expectView(cloudView, {{"a cloud's white", cloud->getCentre(), WORLD_CLOUD_WHITE}});
+    const Ogre::Vector3 cloudMiddle = cloud->getCentre();
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", false);
+    game.level->applyOptions();
+    EXPECT_TRUE(shows(world_views::see(game, cloudView).at(*game.level->getCamera(), cloudMiddle),
+                      domeColourOf(game.level->getEnvName())))
+        << "the sky behind the cloud";
 
     // Out at sea east of the island, towards it: the water disc before the
     // camera.
@@ -715,3 +811,4 @@ TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoSkyCopyParticleSystemOrDraw
     EXPECT_FALSE(fs::exists(cache / "left.sog"));
     game.deactivate();
 }
+
