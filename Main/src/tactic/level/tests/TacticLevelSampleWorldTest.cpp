@@ -646,6 +646,10 @@ sample_fight::Digests worldRunDigests(const WorldParts& parts)
     world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", parts.water);
     world_views::setLevelOption<BooleanAttribute>(game, "SOFastUpdateEnabled", parts.fastStatics);
     world_views::setLevelOption<BooleanAttribute>(game, "ExplosionsEnabled", parts.explosions);
+    // The explosions' and buildings' switches are read once per program run:
+    // each case must read its own, or every run keeps the first one's.
+    TLExplosionManager::resetRunSettings();
+    TLStaticObjectManager::resetRunSettings();
     sample_fight::startMission(game, "sample_battle.mis", 20);
     game.level->setRetreatingDisabled(true);
     std::int32_t next = sample_fight::SampleBattleRun::DIGEST_EVERY;
