@@ -365,6 +365,9 @@ void TacticLevelModule::destroyReflectionTarget()
     target->removeAllViewports();
     target->setActive(false);
     target->removeAllListeners();
+    // The water's material may still hold the texture: unloaded, it takes
+    // its render target with it.
+    texture->unload();
     Ogre::TextureManager::getSingleton().remove(texture);
 }
 

@@ -49,6 +49,9 @@ void removeTexture(Ogre::TexturePtr& texture)
 {
     if (!texture)
         return;
+    // A layer of the sea's effects may still hold the texture: unloaded
+    // now, it takes its render targets, one for each mip level, with it.
+    texture->unload();
     Ogre::TextureManager::getSingleton().remove(texture);
     texture.reset();
 }

@@ -609,8 +609,7 @@ TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheSce
     scene.destroyManualObject("TestMastMirrored");
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(scene));
-    ASSERT_NE(nullptr, game.level->getReflectionTarget());
-    EXPECT_FALSE(game.level->getReflectionTarget()->isActive());
+    EXPECT_EQ(nullptr, game.level->getReflectionTarget()) << "the reflection leaves with its battle";
 }
 
 namespace
