@@ -12,6 +12,7 @@
 #include "TreeValues.h"
 
 #include "OgreExt/ParticleSettings.h"
+#include "OgreExt/RenderTextures.h"
 
 #include <OgreCamera.h>
 #include <OgreGpuProgramManager.h>
@@ -365,10 +366,8 @@ void TacticLevelModule::destroyReflectionTarget()
     target->removeAllViewports();
     target->setActive(false);
     target->removeAllListeners();
-    // The water's material may still hold the texture: unloaded, it takes
-    // its render target with it.
-    texture->unload();
-    Ogre::TextureManager::getSingleton().remove(texture);
+    // The water's material may still hold the texture.
+    OgreExt::removeTextureAndTargets(texture);
 }
 
 void TacticLevelModule::applySeaOption(const ObjectAttributeRef& environment)

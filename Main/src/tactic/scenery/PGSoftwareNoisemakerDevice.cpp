@@ -9,6 +9,7 @@
 #include "PGGridIndices.h"
 
 #include "OgreExt/Exception.h"
+#include "OgreExt/RenderTextures.h"
 
 #include <OgreCamera.h>
 #include <OgreHardwareBufferManager.h>
@@ -47,12 +48,8 @@ const Ogre::String& waterGroup()
 
 void removeTexture(Ogre::TexturePtr& texture)
 {
-    if (!texture)
-        return;
-    // A layer of the sea's effects may still hold the texture: unloaded
-    // now, it takes its render targets, one for each mip level, with it.
-    texture->unload();
-    Ogre::TextureManager::getSingleton().remove(texture);
+    // The surface's effect may still hold the normal map as a layer.
+    OgreExt::removeTextureAndTargets(texture);
     texture.reset();
 }
 

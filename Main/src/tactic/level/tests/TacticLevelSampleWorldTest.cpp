@@ -6,6 +6,7 @@
 // colour; the weather of a rainy battle, the moving sea, a house bombed
 // down, and a battle that the world's options leave as it was.
 
+#include "TLLeftoverChecks.h"
 #include "TLWorldViews.h"
 
 #include "CWaterCoastManager.h"
@@ -43,7 +44,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -658,11 +658,6 @@ TEST_F(TacticLevelSampleWorld, aBombersBombBringsAHouseDownInFireAndItsRuinShows
 
 namespace
 {
-bool worldNameEndsIn(const std::string& name, const std::string& suffix)
-{
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The materials the engine holds whose name ends in `suffix`.
 std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
 {
@@ -671,37 +666,10 @@ std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
     while (materials.hasMoreElements())
     {
         const std::string& name = materials.getNext()->getName();
-        if (worldNameEndsIn(name, suffix))
+        if (leftovers::endsIn(name, suffix))
             names.push_back(name);
     }
     return names;
-}
-
-// Every material the engine holds, by name.
-std::set<std::string> worldMaterialNames()
-{
-    std::set<std::string> names;
-    auto materials = Ogre::MaterialManager::getSingleton().getResourceIterator();
-    while (materials.hasMoreElements())
-        names.insert(materials.getNext()->getName());
-    return names;
-}
-
-// Every render target of the render system, drawing or not, by name.
-std::set<std::string> worldTargetNames()
-{
-    std::set<std::string> names;
-    auto targets = Ogre::Root::getSingleton().getRenderSystem()->getRenderTargetIterator();
-    while (targets.hasMoreElements())
-        names.insert(targets.getNext()->getName());
-    return names;
-}
-
-std::vector<std::string> worldNamesAdded(const std::set<std::string>& before, const std::set<std::string>& now)
-{
-    std::vector<std::string> added;
-    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(added));
-    return added;
 }
 
 // What a battle may leave for the next one: the material of a font its
@@ -717,7 +685,7 @@ bool worldKeptForTheNextBattle(const std::string& name)
             return true;
     }
     for (const char* minimap : {TLUIMinimap::MAP_TEXTURE, TLUIMinimap::FRUSTUM_TEXTURE})
-        if (worldNameEndsIn(name, std::string("/") + minimap))
+        if (leftovers::endsIn(name, std::string("/") + minimap))
             return true;
     return false;
 }
@@ -725,16 +693,9 @@ bool worldKeptForTheNextBattle(const std::string& name)
 // The names of `now` not in `before` that the battle should have taken with it.
 std::vector<std::string> worldNamesLeft(const std::set<std::string>& before, const std::set<std::string>& now)
 {
-    std::vector<std::string> left = worldNamesAdded(before, now);
+    std::vector<std::string> left = leftovers::namesAdded(before, now);
     left.erase(std::remove_if(left.begin(), left.end(), worldKeptForTheNextBattle), left.end());
     return left;
-}
-
-std::size_t worldThreadCount()
-{
-    std::error_code error;
-    const fs::directory_iterator tasks("/proc/self/task", error);
-    return error ? 0 : std::size_t(std::distance(tasks, fs::directory_iterator()));
 }
 }
 
@@ -747,9 +708,9 @@ TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoMaterialCopyParticleSystemT
     world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", 2);
     // The buildings' geometry streams in on a thread of the battle's own.
     world_views::setLevelOption<BooleanAttribute>(game, "SOFastUpdateEnabled", false);
-    const std::set<std::string> materials = worldMaterialNames();
-    const std::set<std::string> targets = worldTargetNames();
-    const std::size_t threads = worldThreadCount();
+    const std::set<std::string> materials = leftovers::materialNames();
+    const std::set<std::string> targets = leftovers::targetNames();
+    const std::size_t threads = leftovers::threadCount();
     ASSERT_TRUE(world_views::startSampleBattle(game, 20));
     ASSERT_TRUE(game.level->isAdvancedWaterActive());
     game.level->createExplosion("WaterSmallExplo_1", Ogre::Vector3(3000.0f, 4.0f, 5000.0f), 1.0f, "", -1, 0.0f);
@@ -759,18 +720,18 @@ TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoMaterialCopyParticleSystemT
     // aircraft's engine glows with copies of its own, the sea draws into
     // targets of its own, and the buildings' loader runs.
     ASSERT_FALSE(worldMaterialsEndingIn("/SeaMirror").empty()) << "the open sea mirrors the sky";
-    const std::vector<std::string> copies = worldNamesAdded(materials, worldMaterialNames());
-    ASSERT_TRUE(std::any_of(copies.begin(), copies.end(), [](const std::string& name) { return name.rfind("un", 0) == 0; }))
-        << joinedLines(copies);
-    ASSERT_FALSE(worldNamesAdded(targets, worldTargetNames()).empty());
-    ASSERT_GT(worldThreadCount(), threads);
+    const std::vector<std::string> copies = leftovers::namesAdded(materials, leftovers::materialNames());
+    const auto numbered = [](const std::string& name) { return name.rfind("un", 0) == 0; };
+    ASSERT_TRUE(std::any_of(copies.begin(), copies.end(), numbered)) << joinedLines(copies);
+    ASSERT_FALSE(leftovers::namesAdded(targets, leftovers::targetNames()).empty());
+    ASSERT_GT(leftovers::threadCount(), threads);
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
-    const std::vector<std::string> leftMaterials = worldNamesLeft(materials, worldMaterialNames());
+    const std::vector<std::string> leftMaterials = worldNamesLeft(materials, leftovers::materialNames());
     EXPECT_TRUE(leftMaterials.empty()) << joinedLines(leftMaterials);
-    const std::vector<std::string> leftTargets = worldNamesLeft(targets, worldTargetNames());
+    const std::vector<std::string> leftTargets = worldNamesLeft(targets, leftovers::targetNames());
     EXPECT_TRUE(leftTargets.empty()) << joinedLines(leftTargets);
-    EXPECT_LE(worldThreadCount(), threads) << "a thread of the battle runs on";
+    EXPECT_LE(leftovers::threadCount(), threads) << "a thread of the battle runs on";
 
     // A cache file the battle left behind is gone once the next one starts.
     const fs::path cache = game.installation.path("data/modules/tl/objectcache");
