@@ -12,6 +12,7 @@
 #include "TreeValues.h"
 
 #include "OgreExt/ParticleSettings.h"
+#include "OgreExt/RenderTextures.h"
 
 #include <OgreCamera.h>
 #include <OgreGpuProgramManager.h>
@@ -366,7 +367,8 @@ void TacticLevelModule::destroyReflectionTarget()
     target->removeAllViewports();
     target->setActive(false);
     target->removeAllListeners();
-    Ogre::TextureManager::getSingleton().remove(texture);
+    // The water's material may still hold the texture.
+    OgreExt::removeTextureAndTargets(texture);
 }
 
 void TacticLevelModule::applySeaOption(const ObjectAttributeRef& environment)

@@ -6,6 +6,7 @@
 // colour; the weather of a rainy battle, the moving sea, a house bombed
 // down, and a battle that the world's options leave as it was.
 
+#include "TLLeftoverChecks.h"
 #include "TLWorldViews.h"
 
 #include "CWaterCoastManager.h"
@@ -23,9 +24,12 @@
 #include "TLTreeManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
+#include "TLUIMinimap.h"
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 
+#include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreParticleSystem.h>
@@ -43,6 +47,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -761,49 +766,72 @@ std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
     while (materials.hasMoreElements())
     {
         const std::string& name = materials.getNext()->getName();
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (leftovers::endsIn(name, suffix))
             names.push_back(name);
     }
     return names;
 }
 
-// The render targets besides the window that would still draw a view by
-// themselves every frame.  The advanced sea's own targets stay with the
-// module for the next battle, but draw only when the sea asks them to.
-std::vector<std::string> worldActiveTargetsBesides(const Ogre::RenderWindow& window)
+// What a battle may leave for the next one: the material of a font its
+// interface loaded, and the minimap's two targets, which the next minimap
+// finds again by name.
+bool worldKeptForTheNextBattle(const std::string& name)
 {
-    std::vector<std::string> names;
-    auto targets = Ogre::Root::getSingleton().getRenderSystem()->getRenderTargetIterator();
-    while (targets.hasMoreElements())
+    auto fonts = Ogre::FontManager::getSingleton().getResourceIterator();
+    while (fonts.hasMoreElements())
     {
-        const Ogre::RenderTarget* target = targets.getNext();
-        if (target != &window && target->isActive() && target->isAutoUpdated() && target->getNumViewports() > 0)
-            names.push_back(target->getName());
+        const Ogre::MaterialPtr& material = static_cast<Ogre::Font*>(fonts.getNext().get())->getMaterial();
+        if (material && material->getName() == name)
+            return true;
     }
-    return names;
+    for (const char* minimap : {TLUIMinimap::MAP_TEXTURE, TLUIMinimap::FRUSTUM_TEXTURE})
+        if (leftovers::endsIn(name, std::string("/") + minimap))
+            return true;
+    return false;
+}
+
+// The names of `now` not in `before` that the battle should have taken with it.
+std::vector<std::string> worldNamesLeft(const std::set<std::string>& before, const std::set<std::string>& now)
+{
+    std::vector<std::string> left = leftovers::namesAdded(before, now);
+    left.erase(std::remove_if(left.begin(), left.end(), worldKeptForTheNextBattle), left.end());
+    return left;
 }
 }
 
-TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoSkyCopyParticleSystemOrDrawingTargetAndItsCacheGoesNextTime)
+TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoMaterialCopyParticleSystemThreadOrTargetAndItsCacheGoesNextTime)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
     world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
     world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", 2);
+    // The buildings' geometry streams in on a thread of the battle's own.
+    world_views::setLevelOption<BooleanAttribute>(game, "SOFastUpdateEnabled", false);
+    const std::set<std::string> materials = leftovers::materialNames();
+    const std::set<std::string> targets = leftovers::targetNames();
+    const std::size_t threads = leftovers::threadCount();
     ASSERT_TRUE(world_views::startSampleBattle(game, 20));
     ASSERT_TRUE(game.level->isAdvancedWaterActive());
     game.level->createExplosion("WaterSmallExplo_1", Ogre::Vector3(3000.0f, 4.0f, 5000.0f), 1.0f, "", -1, 0.0f);
     for (int frame = 0; frame < 10; ++frame)
         ASSERT_TRUE(game.frame());
+    // The open sea mirrors the sky with a copy of its material, each
+    // aircraft's engine glows with copies of its own, the sea draws into
+    // targets of its own, and the buildings' loader runs.
     ASSERT_FALSE(worldMaterialsEndingIn("/SeaMirror").empty()) << "the open sea mirrors the sky";
+    const std::vector<std::string> copies = leftovers::namesAdded(materials, leftovers::materialNames());
+    const auto numbered = [](const std::string& name) { return name.rfind("un", 0) == 0; };
+    ASSERT_TRUE(std::any_of(copies.begin(), copies.end(), numbered)) << joinedLines(copies);
+    ASSERT_FALSE(leftovers::namesAdded(targets, leftovers::targetNames()).empty());
+    ASSERT_GT(leftovers::threadCount(), threads);
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
-    // The open sea mirrored the sky with a copy of its material.
-    const std::vector<std::string> skies = worldMaterialsEndingIn("/SeaMirror");
-    EXPECT_TRUE(skies.empty()) << joinedLines(skies);
-    const std::vector<std::string> drawing = worldActiveTargetsBesides(game.window());
-    EXPECT_TRUE(drawing.empty()) << joinedLines(drawing);
+    const std::vector<std::string> leftMaterials = worldNamesLeft(materials, leftovers::materialNames());
+    EXPECT_TRUE(leftMaterials.empty()) << joinedLines(leftMaterials);
+    const std::vector<std::string> leftTargets = worldNamesLeft(targets, leftovers::targetNames());
+    EXPECT_TRUE(leftTargets.empty()) << joinedLines(leftTargets);
+    EXPECT_LE(leftovers::threadCount(), threads) << "a thread of the battle runs on";
 
     // A cache file the battle left behind is gone once the next one starts.
     const fs::path cache = game.installation.path("data/modules/tl/objectcache");
