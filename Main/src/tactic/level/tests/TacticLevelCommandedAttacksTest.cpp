@@ -224,11 +224,10 @@ TEST_F(TacticLevelCommandedAttacksTest, everySideComesInByTheDeploymentInItsOwnA
     battle.game.deactivate();
 }
 
-// The right click gives the bomber a plain flight to the destroyer (its
-// queue holds a move, no torpedo run): it flies straight across the island
-// at some 140 units and is lost over its high ground, which is left to
-// mend.
-TEST_F(TacticLevelCommandedAttacksTest, DISABLED_aTorpedoBomberClickedAndRightClickedOntoADestroyerDropsItsTorpedoAndHitsIt)
+// The right click makes the destroyer the bomber's target; its run is the
+// combat step's, a move renewed every step to the lead point low over the
+// water, which takes it across the island on the way.
+TEST_F(TacticLevelCommandedAttacksTest, aTorpedoBomberClickedAndRightClickedOntoADestroyerDropsItsTorpedoAndHitsIt)
 {
     TacticLevelModule& level = *battle.game.level;
     ASSERT_TRUE(clickUnit("TorpedoBomber1", SDL_BUTTON_LEFT));
@@ -381,9 +380,8 @@ TEST_F(TacticLevelCommandedAttacksTest, aFighterRightClickedOntoTheCarrierWithKe
 // Without the keypad's 0 the right click onto the own carrier sends the
 // fighters to its deck: they set out for the approach 1,600 astern of the
 // first ring.  Where the deployment leaves the carrier that point lies over
-// the island, whose high ground the fighters meet on their way down to the
-// rings; this is left to mend.
-TEST_F(TacticLevelCommandedAttacksTest, DISABLED_twoFightersRightClickedOntoTheCarrierLandOnItsDeck)
+// the island, whose high ground they clear on their way down to the rings.
+TEST_F(TacticLevelCommandedAttacksTest, twoFightersRightClickedOntoTheCarrierLandOnItsDeck)
 {
     ASSERT_TRUE(clickUnit("Fighter1", SDL_BUTTON_LEFT));
     ASSERT_TRUE(clickUnit("Fighter2", SDL_BUTTON_LEFT, {SDL_SCANCODE_LSHIFT}));
