@@ -410,3 +410,32 @@ TEST_F(AICMoveToTest, overOpenWaterThePointIsSteeredAtAsLowAsItLies)
     EXPECT_LT(plane.getPosition().y, 40.0f);
     planeHost.ground = nullptr;
 }
+
+TEST_F(AICMoveToTest, onlyAKamikazesFinalDiveGoesDownToItsPointOnLand)
+{
+    // Land 470 high everywhere: the aircraft flies 30 over it and its point
+    // lies 10 over it, 250 ahead.
+    planeHost.ground = [](float, float) { return 470.0f; };
+    struct Case
+    {
+        const char* name;
+        bool kamikaze;
+        // The sign of the pitch velocity: down at the point or up clear of
+        // the land.
+        float pitchSign;
+    };
+    const Case cases[] = {{"final dive", true, -1.0f}, {"plain move", false, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& target = steerable(std::string("bunker ") + c.name, MOVE_START + Ogre::Vector3(250.0f, -20.0f, 0.0f));
+        TLAirUnit& plane = airUnit(c.name, MOVE_START);
+        plane.IsKamikadzeEnabled = c.kamikaze;
+        plane.Target = &target;
+        plane.ProfessionalismPercent = 1.0f;
+        plane.Mood = 1.0f;
+        run(plane, new AICMoveTo(target.getPosition(), false));
+        EXPECT_EQ(c.pitchSign, std::copysign(1.0f, plane.PlaneData->rigidBody.angularVelocity.z));
+    }
+    planeHost.ground = nullptr;
+}
