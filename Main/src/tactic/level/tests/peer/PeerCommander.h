@@ -8,7 +8,9 @@
 // bomber in the view and right-clicks it onto an enemy destroyer, frames
 // his rocket and guided-missile aircraft and right-clicks them onto the
 // enemy cruiser, frames the two ships again and clicks "Stop" on the action
-// panel.  Only the frames his hands need are drawn.  After every cycle both
+// panel.  Only the frames his hands need are drawn; with
+// $QM_COMMANDED_BATTLE_PICTURES naming a folder, the host keeps what he saw
+// of each order there.  After every cycle both
 // machines write the commanding player's selection, the ships' routes and
 // the aircraft's targets and orders, so that two machines' lines must be
 // equal.
@@ -33,11 +35,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <iostream>
 #include <ostream>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace peer_commander
 {
@@ -57,9 +60,9 @@ public:
     static constexpr std::int32_t FRAME_SHIPS_AGAIN_AT = 100;
     static constexpr std::int32_t STOP_FROM = 115;
 
-    Commander(TacticLevelModule& level, const Ogre::RenderWindow& window, bool host)
-        : mLevel(level), mHands(window), mWidth(float(window.getWidth())), mHeight(float(window.getHeight())),
-          mHost(host)
+    Commander(TacticLevelModule& level, Ogre::RenderWindow& window, bool host)
+        : mLevel(level), mWindow(window), mHands(window), mWidth(float(window.getWidth())),
+          mHeight(float(window.getHeight())), mHost(host)
     {
     }
 
@@ -69,6 +72,7 @@ public:
     {
         if (!mHost)
             return true;
+        keepPicture(cycle);
         continueDrag(cycle);
         switch (cycle)
         {
@@ -182,6 +186,25 @@ private:
                 return false;
             }
         return true;
+    }
+
+    // The frame drawn after the order's hands, as the host saw it.
+    void keepPicture(std::int32_t cycle) const
+    {
+        const char* folder = std::getenv("QM_COMMANDED_BATTLE_PICTURES");
+        if (folder == nullptr)
+            return;
+        const std::pair<std::int32_t, const char*> pictures[] = {
+            {FRAME_SHIPS_AT + 2, "ships_framed"},        {SEND_SHIPS_AT + 1, "ships_sent"},
+            {PICK_BOMBER_AT + 1, "bomber_picked"},       {BOMBER_TARGET_AT + 1, "bomber_target"},
+            {FRAME_AIRCRAFT_AT + 2, "aircraft_framed"},  {AIRCRAFT_TARGET_AT + 1, "aircraft_target"}};
+        std::string name;
+        for (const auto& [at, picture] : pictures)
+            name = at == cycle ? picture : name;
+        if (mStopClickedAt >= 0 && cycle == mStopClickedAt + 1)
+            name = "stop_clicked";
+        if (!name.empty())
+            mWindow.writeContentsToFile(std::string(folder) + "/peer_commander_" + name + ".png");
     }
 
     Ogre::Camera& camera() const { return *mLevel.getCamera(); }
@@ -307,6 +330,7 @@ private:
     static constexpr float SHIPS_EYE_BACK = 900.0f;
 
     TacticLevelModule& mLevel;
+    Ogre::RenderWindow& mWindow;
     player_hands::WindowHands mHands;
     const float mWidth;
     const float mHeight;
