@@ -8,10 +8,11 @@
 // equal line for line.
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
-//                     [orders | battle | weather | trees | houses | pilots | gunner | placer | speed-key]
+//                     [orders | battle | weather | trees | houses | pilots | gunner | placer | speed-key |
+//                      commander]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key]
+//                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key | commander]
 //   tactic_level_peer save|resume ...   (PeerRestart.h: one machine, no network)
 //
 // The host writes its server's port into the port file; the joiner waits
@@ -53,10 +54,15 @@
 // (PeerPlacer.h); the output begins with each side's deployment and holds
 // the stock and the digest after each of his commands.  With "speed-key" the
 // guest presses the apostrophe while the host's speed holds (PeerSpeedKey.h);
-// each cycle's line is followed by the machine's speed.  Exit code 0 when the battle ran its
+// each cycle's line is followed by the machine's speed.  With "commander" the
+// game is the cooperative commanded battle, whose host's player gives his
+// orders with the mouse through the window system (PeerCommander.h); each
+// cycle's line is followed by his selection, the ships' routes and the
+// aircraft's targets.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
+#include "PeerCommander.h"
 #include "PeerGunner.h"
 #include "PeerPilots.h"
 #include "PeerPlacer.h"
@@ -156,8 +162,14 @@ struct PeerOptions
     bool gunner = false;
     bool placer = false;
     bool speedKey = false;
+    bool commander = false;
 
-    const char* mission() const { return battle || pilots || gunner ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION; }
+    const char* mission() const
+    {
+        if (commander)
+            return peer_commander::COMMANDED_MISSION;
+        return battle || pilots || gunner ? COOPERATIVE_BATTLE : COOPERATIVE_MISSION;
+    }
 };
 
 class PeerTexts : public TextSource
@@ -189,7 +201,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner | placer | speed-key]");
+                    "houses | houses-off | pilots | gunner | placer | speed-key | commander]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -221,6 +233,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.placer = true;
     else if (argc > 7 && std::string(argv[7]) == "speed-key")
         options.speedKey = true;
+    else if (argc > 7 && std::string(argv[7]) == "commander")
+        options.commander = true;
     else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
     {
         options.houses = true;
@@ -259,7 +273,7 @@ bool hostLobby(const PeerOptions& options, std::unique_ptr<NetServer>& server, c
             description.setWeatherIndex(NETWORK_WEATHER);
     }
     server->setGameDescription(description);
-    if (options.battle || options.pilots || options.gunner || options.placer)
+    if (options.battle || options.pilots || options.gunner || options.placer || options.commander)
         server->setStartSeed(battleSeed());
     {
         std::ofstream port(options.portFile + ".tmp");
@@ -623,7 +637,8 @@ int cacheFileCount(const StagedGame& game, const std::string& extension)
 }
 
 bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilots* pilots,
-                peer_gunner::Gunner* gunner, peer_placer::Deployers* deployers)
+                peer_gunner::Gunner* gunner, peer_placer::Deployers* deployers,
+                peer_commander::Commander* commander)
 {
     NetClient& client = *theNetClient;
     std::ofstream output(options.output);
@@ -651,7 +666,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         if (std::chrono::steady_clock::now() > deadline)
             return fail("only " + std::to_string(executed) + " cycles ran in time");
         const std::int32_t cycle = client.getCurrentCycle();
-        if (!game.frame())
+        // The commander's machines draw only what his hands need.
+        const bool drawn = commander == nullptr || commander->draws(lastCycle);
+        if (!(drawn ? game.frame() : game.step()))
             return fail("the battle's frame loop ended");
         if (client.getCurrentCycle() == cycle)
         {
@@ -685,6 +702,12 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
             speedKey->write(output, cycle);
             speedKey->play(cycle);
         }
+        if (commander != nullptr)
+        {
+            commander->write(output, cycle);
+            if (!commander->play(cycle))
+                return false;
+        }
         if (deployers != nullptr)
         {
             deployers->write(output, cycle);
@@ -698,6 +721,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     }
     if (speedKey && !speedKey->missing(lastCycle).empty())
         return fail(speedKey->missing(lastCycle));
+    if (commander != nullptr && !commander->missing(lastCycle).empty())
+        return fail(commander->missing(lastCycle));
     // The units the battle made, by name: the script names its own by a draw.
     output << "units:";
     for (const auto& entry : game.level->getUnitManager()->getUnits())
@@ -799,9 +824,12 @@ bool runPeer(const PeerOptions& options)
     std::unique_ptr<peer_placer::Deployers> deployers;
     if (options.placer)
         deployers = std::make_unique<peer_placer::Deployers>(*game.level, !options.host);
+    std::unique_ptr<peer_commander::Commander> commander;
+    if (options.commander)
+        commander = std::make_unique<peer_commander::Commander>(*game.level, game.window(), options.host);
     const bool played = pilots && !pilots->takeOver()
                             ? fail("the fighters could not be handed to their players")
-                            : playBattle(game, options, pilots.get(), gunner.get(), deployers.get());
+                            : playBattle(game, options, pilots.get(), gunner.get(), deployers.get(), commander.get());
     if (options.host)
         lingerForTheGuest();
     game.deactivate();

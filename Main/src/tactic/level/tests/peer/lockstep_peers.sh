@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer|speed-key
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
 #   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed
 #
 # same:  the two outputs are equal line for line, no log reports a
@@ -71,6 +71,19 @@
 #        machines ran the same commands, among them no speed but the
 #        host's, the guest's screen showed his line 12 "Game speed: 1", and
 #        both machines kept speed 3 to the end.
+# commander: the cooperative commanded battle for 180 cycles, in which the
+#        host's player works with the mouse alone: a frame over his cruiser
+#        and destroyer in cycle 10 and a right click on the sea north of
+#        them in 25, a click on his torpedo bomber in 40 and a right click
+#        on an enemy destroyer in 55, a frame over his rocket and
+#        guided-missile aircraft in 70 and a right click on the enemy
+#        cruiser in 85, the ships framed again in 100 and "Stop" clicked on
+#        the action panel once it shows for them: as same, both machines ran
+#        the same commands (each aircraft's and ship's selection, three
+#        send-to-point orders, one Stop), the framed ships sailed for the
+#        sea's point, the torpedo bomber took the destroyer as its target,
+#        the rocket and missile aircraft the cruiser with their attack
+#        orders, and Stop dropped the ships' goal.
 # restart: no network: one process plays the sample battle from the seed
 #        4711 to step 2500 (QM_RESTART_SAVE_STEP), writes its save file
 #        (compressed with restart-compressed) and plays on to step 4000
@@ -127,6 +140,10 @@ elif [ "$mode" = speed-key ]; then
     cycles=100
     extra=(speed-key)
     host_extra=(speed-key)
+elif [ "$mode" = commander ]; then
+    cycles=180
+    extra=(commander)
+    host_extra=(commander)
 elif [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
     limit=900
 elif [ "$mode" = frags ]; then
@@ -404,6 +421,51 @@ if [ "$mode" = speed-key ]; then
     awk '$2 == "speed:" && $1 > 30 { n++; if ($3 != 3) bad = bad " " $0 } END { if (bad != "" || n < 60) { print bad; exit 1 } }' \
         "$work/host.txt" >"$work/speeds" || fail "the speed did not stay 3: $(cat "$work/speeds")"
     echo "the guest's apostrophe showed his line and left both machines at the host's speed for $cycles cycles"
+    exit 0
+fi
+
+if [ "$mode" = commander ]; then
+    expect_in_step
+    [ "$(commands_run "$work/host.log")" = "$(commands_run "$work/join.log")" ] ||
+        fail "the machines ran other commands: $(diff <(commands_run "$work/host.log") <(commands_run "$work/join.log") | head -n 5)"
+    for name in Cruiser1 Destroyer1 TorpedoBomber1 Rockets1 Guided1; do
+        commands_run "$work/host.log" | grep -q -x "net: select unit: $name" || fail "$name was never selected"
+    done
+    [ "$(commands_run "$work/host.log" | grep -c -x 'net: send units to point')" = 3 ] ||
+        fail "not three send-to-point orders: $(commands_run "$work/host.log" | sort | uniq -c | head -n 20)"
+    [ "$(commands_run "$work/host.log" | grep -c -x 'actionPerformedFromNet Action=Stop')" = 1 ] ||
+        fail "not one Stop: $(commands_run "$work/host.log" | grep -c 'Action=Stop')"
+    commander_line() {
+        grep "^$1 commander:" "$work/host.txt"
+    }
+    grep -q '^[0-9]* commander: selected=Cruiser1,Destroyer1 Cruiser1=route:[1-9][^ ]* Destroyer1=route:[1-9]' \
+        "$work/host.txt" || fail "the framed ships were never sent: $(grep -m 1 'selected=Cruiser1' "$work/host.txt")"
+    # Each aircraft flies for what the host clicked from fifteen cycles
+    # after his click on.  The aircraft choose targets by themselves once
+    # the scout sees the enemy: the click must have turned at least one of
+    # them from its own choice.
+    expect_aircraft() {
+        commander_line "$1" | grep -q "$2" || fail "no$2 in cycle $1: $(commander_line "$1")"
+    }
+    expect_aircraft 70 ' TorpedoBomber1=target:EnemyDestroyer1/'
+    expect_aircraft 100 ' Rockets1=target:EnemyCruiser1/queue:AIOMissileAttack\.'
+    expect_aircraft 100 ' Guided1=target:EnemyCruiser1/queue:AIOGuidedMissileAttack\.'
+    turned=0
+    commander_line 55 | grep -q ' TorpedoBomber1=target:EnemyDestroyer1/' || turned=1
+    commander_line 85 | grep -q ' Guided1=target:EnemyCruiser1/' || turned=1
+    commander_line 85 | grep -q ' Rockets1=target:EnemyCruiser1/' || turned=1
+    [ "$turned" = 1 ] || fail "every aircraft had the clicked target before the click: $(commander_line 55)"
+    stopped=$(grep -o '"Stop" clicked after cycle [0-9]*' "$work/host.err" | grep -o '[0-9]*$')
+    [ -n "$stopped" ] || fail "the host never clicked Stop"
+    # What the ships sailed for as Stop was clicked, and fifteen cycles on.
+    for ship in Cruiser1 Destroyer1; do
+        before=$(commander_line "$stopped" | grep -o " $ship=route:[^ ]*")
+        after=$(commander_line $((stopped + 15)) | grep -o " $ship=route:[^ ]*")
+        [ -n "$after" ] || fail "no line fifteen cycles after Stop"
+        [ "$before" != " $ship=route:0" ] && [ "$before" != "$after" ] ||
+            fail "Stop left $ship's goal:$before /$after"
+    done
+    echo "the host's mouse orders kept both machines of the commanded battle in step for $cycles cycles"
     exit 0
 fi
 
