@@ -32,7 +32,6 @@ public:
     // Drops every dimmed copy.
     void clear();
     const std::string& scheme() const;
-    const Ogre::ColourValue& getTint() const { return mTint; }
 
     // Whether the material's first plain technique draws opaque, unlit and
     // depth-writing, as the world's solid things do: only such is dimmed.

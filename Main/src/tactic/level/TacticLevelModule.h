@@ -1209,12 +1209,8 @@ private:
     Ogre::Viewport* mReflectionViewport = nullptr;
 
     // How a dim environment's light reaches the unlit world
-    // (TacticLevelModuleSky.cpp).
-public:
-    const TLSceneTint& getSceneTint() const { return mSceneTint; }
-
-private:
-    // The view and its reflection drawn dimmed as the ambient light asks.
+    // (TacticLevelModuleSky.cpp): the view and its reflection drawn dimmed
+    // as the ambient light asks.
     void applySceneTint();
     TLSceneTint mSceneTint;
 
