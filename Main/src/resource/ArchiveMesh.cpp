@@ -6,6 +6,7 @@
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
 #include <OgreMeshSerializer.h>
+#include <OgreResourceGroupManager.h>
 
 #include <algorithm>
 
@@ -48,4 +49,12 @@ bool declareArchiveMesh(const std::string& meshName)
         return false;
     meshes.createManual(meshName, OgreExt::COMMON_RESOURCE_GROUP, &loader());
     return true;
+}
+
+bool meshResourceExists(const std::string& meshName)
+{
+    if (meshName.empty())
+        return false;
+    return Ogre::MeshManager::getSingleton().resourceExists(meshName) ||
+           Ogre::ResourceGroupManager::getSingleton().resourceExistsInAnyGroup(meshName);
 }

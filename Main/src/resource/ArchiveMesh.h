@@ -17,3 +17,9 @@ std::string archiveMeshFileName(const std::string& meshName);
 // whose file no archive holds throws the engine's file-not-found exception,
 // as loading any missing mesh does, and leaves it declared for a later try.
 bool declareArchiveMesh(const std::string& meshName);
+
+// Whether a mesh of that name can be asked for: the engine holds one (made,
+// loaded or declared), or a file of the name lies in a resource location.
+// Models a template may leave out are looked for so, without the warning
+// and the cost of a failed load.
+bool meshResourceExists(const std::string& meshName);

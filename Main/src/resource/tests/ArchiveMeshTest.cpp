@@ -116,3 +116,20 @@ TEST_F(ArchiveMeshTest, aMissingFileFailsAsAMissingMeshDoesAndCanBeTriedAgain)
     const Ogre::Entity* entity = scene->createEntity("second", "GUI/Later");
     EXPECT_EQ("Test/Later", entity->getSubEntity(0)->getMaterialName());
 }
+
+TEST_F(ArchiveMeshTest, aMeshExistsWhenTheEngineHoldsItOrAnArchiveHoldsItsFile)
+{
+    packMesh("Packed_far.mesh", "Test/Packed");
+    Ogre::MeshManager::getSingleton().createManual("Made_far.mesh", Ogre::RGN_DEFAULT);
+    ASSERT_TRUE(declareArchiveMesh("GUI/Declared"));
+    struct Case
+    {
+        const char* meshName;
+        bool exists;
+    };
+    for (const Case& c : {Case{"Packed_far.mesh", true}, Case{"Made_far.mesh", true}, Case{"GUI/Declared", true},
+                          Case{"Absent_far.mesh", false}, Case{"packed_far", false}, Case{"", false}})
+        EXPECT_EQ(c.exists, meshResourceExists(c.meshName)) << c.meshName;
+    // Asking loads nothing.
+    EXPECT_FALSE(Ogre::MeshManager::getSingleton().resourceExists("Packed_far.mesh"));
+}

@@ -16,6 +16,7 @@
 #include "TLPlacerHost.h"
 #include "TLPlayerAIData.h"
 #include "TLSavedBattleCheck.h"
+#include "TLSceneTint.h"
 #include "TLScriptHost.h"
 #include "TLTerrainHost.h"
 #include "TLUIHost.h"
@@ -1206,6 +1207,12 @@ private:
     std::unique_ptr<TLSimpleRenderable> mBottomDisc;
     std::unique_ptr<TLSimpleRenderable> mHorizon;
     Ogre::Viewport* mReflectionViewport = nullptr;
+
+    // How a dim environment's light reaches the unlit world
+    // (TacticLevelModuleSky.cpp): the view and its reflection drawn dimmed
+    // as the ambient light asks.
+    void applySceneTint();
+    TLSceneTint mSceneTint;
 
     // The players' AI records and the units that leave them
     // (TacticLevelModuleUnits.cpp).

@@ -398,7 +398,10 @@ void TacticLevelModule::setUpView()
         mRenderWindow->addViewport(mCamera, 0, 0, 0, 1, 1)->setClearEveryFrame(false);
     // Overlays are drawn by whichever scene renders the window: without this
     // the battle shows no cursor, panel, box or label at all.  Removed first
-    // so that a second activation does not draw them twice.
+    // so that a second activation does not draw them twice.  The world's
+    // tint goes first: it gives the overlays back their plain materials.
+    mSceneManager->removeRenderQueueListener(&mSceneTint);
+    mSceneManager->addRenderQueueListener(&mSceneTint);
     if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
     {
         mSceneManager->removeRenderQueueListener(overlays);
@@ -951,6 +954,8 @@ void TacticLevelModule::releaseBattleManagers()
     if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
         mSceneManager->removeRenderQueueListener(overlays);
     mSceneManager->removeRenderQueueListener(this);
+    mSceneManager->removeRenderQueueListener(&mSceneTint);
+    mSceneTint.clear();
     destroyHorizon();
     // The sea's render targets and the advanced sea's textures belong to
     // this battle: the next one makes its own for its own options.

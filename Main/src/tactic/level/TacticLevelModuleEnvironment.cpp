@@ -94,6 +94,8 @@ void TacticLevelModule::createEnvironment(const std::string& name)
     createFog(section(environment, "Fog"));
     createClouds(section(environment, "Clouds"));
     createHorizon(section(environment, "Horizon"));
+    // After the sea: the water's dimmed copy must hold its reflection.
+    applySceneTint();
 }
 
 bool TacticLevelModule::applyOptions()

@@ -379,6 +379,7 @@ void TacticLevelModule::applySeaOption(const ObjectAttributeRef& environment)
     {
         destroySea();
         createSea(getChildObject(environment, "Sea", false));
+        applySceneTint();
         return;
     }
     if (mReflectionViewport == nullptr)
@@ -390,6 +391,7 @@ void TacticLevelModule::applySeaOption(const ObjectAttributeRef& environment)
     }
     destroyReflectionTarget();
     makeReflectionTarget();
+    applySceneTint();
 }
 
 void TacticLevelModule::preRenderTargetUpdate(const Ogre::RenderTargetEvent& /*event*/)

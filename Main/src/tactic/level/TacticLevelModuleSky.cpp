@@ -18,6 +18,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
+#include <OgreViewport.h>
 
 #include <cmath>
 #include <limits>
@@ -112,6 +113,16 @@ void TacticLevelModule::setAmbientLight(const Ogre::ColourValue& colour)
         return;
     mAmbientLight = colour;
     mSceneManager->setAmbientLight(colour);
+    applySceneTint();
+}
+
+void TacticLevelModule::applySceneTint()
+{
+    const std::string& scheme = mSceneTint.apply(TLSceneTint::tintFor(mAmbientLight));
+    if (mCamera != nullptr && mCamera->getViewport() != nullptr)
+        mCamera->getViewport()->setMaterialScheme(scheme);
+    if (mReflectionViewport != nullptr)
+        mReflectionViewport->setMaterialScheme(scheme);
 }
 
 void TacticLevelModule::setDiffuseLight(const Ogre::ColourValue& colour)

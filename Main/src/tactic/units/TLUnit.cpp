@@ -1,6 +1,7 @@
 #include "TLUnit.h"
 
 #include "AIOrdersQueue.h"
+#include "ArchiveMesh.h"
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/EngineUtil.h"
@@ -476,10 +477,18 @@ Ogre::Entity* TLUnit::createFallbackEntity(const std::string& entityName, const 
 // A failed load throws inside the engine and costs more than the whole
 // model: a name that failed once is remembered at once, even when the
 // template's other name serves, so that later units of the template skip it.
+// The far and shadow models are optional, so their absence is asked of the
+// resources first and is no fault to warn of; a file that is there but
+// does not load still is.
 Ogre::Entity* TLUnit::tryMesh(const std::string& entityName, const std::string& meshName)
 {
     if (isMeshKnownMissing(meshName))
         return nullptr;
+    if (!meshResourceExists(meshName))
+    {
+        addKnownMissingMesh(meshName);
+        return nullptr;
+    }
     // A name held by another object says nothing of the mesh.
     if (mRootUnitNode->getCreator()->hasEntity(entityName))
     {

@@ -126,9 +126,7 @@ inline int deployInkIn(const Frame& frame, Ogre::OverlayElement& element, const 
 }
 
 // The log's warnings of something the data lacks: a text's key, a GUI
-// element, a texture, a material or a mesh.  The sample models have no far
-// and no shadow model: a unit tries those meshes and is told once per name
-// that they are not there, which the units' own tests ask for.
+// element, a texture, a material or a mesh.
 inline std::vector<std::string> deployMissingDataWarnings(const std::string& log)
 {
     std::vector<std::string> found;
@@ -141,11 +139,10 @@ inline std::vector<std::string> deployMissingDataWarnings(const std::string& log
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
         const auto has = [&lower](const char* text) { return lower.find(text) != std::string::npos; };
-        const bool optionalModel = has("cannot load mesh") && (has("_last_lod.mesh") || has("_shadow.mesh"));
         const bool missing =
             has("cannot find") || has("cannot load") || has("not found") || has("missing") || has("no such");
         const bool data = has("key") || has("element") || has("texture") || has("material") || has("mesh");
-        if (missing && data && !optionalModel)
+        if (missing && data)
             found.push_back(line);
     }
     return found;

@@ -81,14 +81,6 @@ const Ogre::ColourValue WORLD_CLOUD_WHITE(1.0f, 1.0f, 1.0f);
 // Off the island's east coast, low over the sea.
 const Ogre::Vector3 WORLD_EAST_SEA(6000.0f, 150.0f, 1500.0f);
 
-// The units' optional far and shadow models, which the sample units leave
-// out: each is tried once and noted.
-bool isOptionalUnitModel(const std::string& line)
-{
-    return line.find("TLUnit::createEntity: Cannot load mesh") != std::string::npos &&
-           (line.find("_last_lod.mesh") != std::string::npos || line.find("_shadow.mesh") != std::string::npos);
-}
-
 // Log lines telling of something the sample data lacks.
 std::vector<std::string> worldMissingLines(const std::string& log)
 {
@@ -100,8 +92,7 @@ std::vector<std::string> worldMissingLines(const std::string& log)
     std::string line;
     while (std::getline(in, line))
     {
-        if ((line.find("WARNING") == std::string::npos && line.find("ERROR") == std::string::npos) ||
-            isOptionalUnitModel(line))
+        if (line.find("WARNING") == std::string::npos && line.find("ERROR") == std::string::npos)
             continue;
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -844,3 +835,50 @@ TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoMaterialCopyParticleSystemT
     game.deactivate();
 }
 
+namespace
+{
+// night.env's ambient light as a share of the daylight the sample colours
+// are made for (an ambient of 0.3), and its sky: the dome's grey above the
+// horizon glow tinted by "SkyDome/Night".
+const Ogre::ColourValue WORLD_NIGHT_DIMMING(0.12f / 0.3f, 0.12f / 0.3f, 0.2f / 0.3f);
+const Ogre::ColourValue WORLD_NIGHT_SKY(0.7f * 0.1f, 0.7f * 0.12f, 0.7f * 0.25f);
+}
+
+TEST(TacticLevelSampleWorldNight, theForcedNightShowsItsSkyOverADarkIslandAndSea)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    // As "--environment night" asks.
+    game.level->setForceEnvironment("night");
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", false);
+    ASSERT_TRUE(world_views::startSampleBattle(game, 20));
+    game.level->sendSetPause(true);
+    world_views::showTheWorldAlone(game);
+    const TLStaticObject* house = game.level->getStaticObjectManager()->getObject("sample_isle_house_4");
+    ASSERT_NE(nullptr, house);
+    const Ogre::Camera& camera = *game.level->getCamera();
+
+    const world_views::View plateau{"night_plateau", Ogre::Vector3(-1250.0f, PLATEAU.y + 63.0f, 900.0f),
+                                    Ogre::Vector3(-1480.0f, PLATEAU.y + 20.0f, 700.0f)};
+    const Frame overPlateau = world_views::see(game, plateau);
+    world_views::keepPicture(game, "world_night_plateau.png");
+    world_views::expectProbes(overPlateau, camera,
+                              {{"the plateau", Ogre::Vector3(-1430.0f, PLATEAU.y, 690.0f),
+                                PLATEAU_GREEN * WORLD_NIGHT_DIMMING},
+                               {"a house's wall", house->getPosition() + Ogre::Vector3(0, 4, 6),
+                                WORLD_HOUSE_WALL * WORLD_NIGHT_DIMMING}});
+
+    const Ogre::Vector3 seaLevelEye(WORLD_EAST_SEA.x, 0.0f, WORLD_EAST_SEA.z);
+    const Ogre::Vector3 towardsIsland = -seaLevelEye.normalisedCopy();
+    const world_views::View sea{"night_sea", WORLD_EAST_SEA, Ogre::Vector3(0.0f, PLATEAU.y, 0.0f)};
+    const Frame atSea = world_views::see(game, sea);
+    world_views::keepPicture(game, "world_night_sea.png");
+    world_views::expectProbes(
+        atSea, camera,
+        {{"the water disc", seaLevelEye + towardsIsland * 600.0f, SEA_COLOUR * WORLD_NIGHT_DIMMING},
+         {"the night sky", WORLD_EAST_SEA + world_views::bearing(towardsIsland, 0.0f, 20.0f) * 20000.0f,
+          WORLD_NIGHT_SKY}});
+    game.deactivate();
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}

@@ -1,11 +1,15 @@
 #include "TerrainTestEngine.h"
 
+#include "CWaterCoastManager.h"
+#include "CoastVertex.h"
 #include "Log.h"
 #include "OgreExt/Exception.h"
 #include "TLSimpleRenderable.h"
 #include "TLTerrainHost.h"
 #include "TLTerrainManager.h"
 #include "TerrainTestHost.h"
+
+#include <OgreCamera.h>
 
 #include <filesystem>
 #include <utility>
@@ -553,4 +557,38 @@ TEST_F(TLTerrainManagerTest, oneHeightmapLaidTwiceGivesEachPieceTheCoastOfItsOwn
     manager = std::make_unique<TLTerrainManager>(root, &host);
     create("west", "twice.isle.pgm", {0, -20, 0});
     EXPECT_EQ(west, manager->getEntries().at(0)->coast->getSeawardPoints());
+}
+
+TEST_F(TLTerrainManagerTest, theCoastIsTheSameWhereverTheCameraStandsWhenTheMapLoads)
+{
+    engine.writeScratch("seen.isle.pgm", TerrainTestEngine::sample("sample_isle.png"));
+    engine.writeScratchBytes("seen.isle.coast", "5 1 256  shore 4  40 40 0  60 40 0  80 45 0  100 60 0");
+    Ogre::Camera* camera = engine.scene->createCamera("LoadCam");
+    Ogre::SceneNode* eye = engine.scene->getRootSceneNode()->createChildSceneNode();
+    eye->attachObject(camera);
+    host.camera = camera;
+    struct Place
+    {
+        Ogre::Vector3 eye;
+        Ogre::Vector3 target;
+    };
+    std::vector<std::vector<CoastVertex>> strips;
+    for (const Place& place : {Place{{128, 600, 128}, {128, 600, -1000}}, Place{{40, 30, 40}, {60, 0, 40}},
+                               Place{{-5000, 50, -5000}, {-6000, 50, -6000}}})
+    {
+        eye->setPosition(place.eye);
+        eye->lookAt(place.target, Ogre::Node::TS_WORLD);
+        manager.reset();
+        manager = std::make_unique<TLTerrainManager>(root, &host);
+        create("isle", "seen.isle.pgm", {0, -20, 0});
+        strips.push_back(manager->getEntries().at(0)->coast->getStripVertices());
+    }
+    ASSERT_FALSE(strips[0].empty());
+    for (std::size_t i = 1; i < strips.size(); ++i)
+    {
+        ASSERT_EQ(strips[0].size(), strips[i].size()) << i;
+        for (std::size_t k = 0; k < strips[0].size(); ++k)
+            EXPECT_LT(coastVertexPosition(strips[i][k]).distance(coastVertexPosition(strips[0][k])), 1e-3f)
+                << "camera " << i << ", vertex " << k;
+    }
 }

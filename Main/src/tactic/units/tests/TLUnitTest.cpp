@@ -1,4 +1,5 @@
 #include "AINode.h"
+#include "ArchiveMesh.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/Math.h"
 #include "OgreExt/VisibilityFlags.h"
@@ -229,17 +230,30 @@ TEST_F(TLUnitTest, farAndMiddleModelsWaitDetachedWithTheirScaledDepths)
     }
 }
 
-TEST_F(TLUnitTest, missingLastLodMeshIsTriedOnceForTheProcess)
+TEST_F(TLUnitTest, absentFarAndShadowModelsAreSkippedWithoutAWarningAndRememberedForTheProcess)
 {
     const ObjectAttributeRef templateNode = makeTemplate("Barge");
     TLUnit first("First", templateNode, world.root());
-    EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Barge_last_lod.mesh"));
     EXPECT_TRUE(TLUnit::isMeshKnownMissing("Barge_last_lod.mesh"));
+    EXPECT_TRUE(TLUnit::isMeshKnownMissing("Barge_shadow.mesh"));
     EXPECT_EQ(nullptr, first.mLOD4Node);
+    EXPECT_EQ(nullptr, first.ShadowNode);
     EXPECT_EQ(2250000.0f, first.Lod4DistanceSq);
     TLUnit second("Second", templateNode, world.root());
-    EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Barge_last_lod.mesh"));
-    EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Barge_shadow.mesh"));
+    EXPECT_EQ(nullptr, second.mLOD4Node);
+    EXPECT_EQ(0, world.log.countContaining("Cannot load mesh"));
+}
+
+TEST_F(TLUnitTest, aFarModelThatIsThereButDoesNotLoadIsWarnedOfOnce)
+{
+    // Declared, but no archive holds its file: the load fails.
+    ASSERT_TRUE(declareArchiveMesh("Hulk_last_lod.mesh"));
+    const ObjectAttributeRef templateNode = makeTemplate("Hulk");
+    TLUnit first("Hulk1", templateNode, world.root());
+    EXPECT_EQ(nullptr, first.mLOD4Node);
+    TLUnit second("Hulk2", templateNode, world.root());
+    EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Hulk_last_lod.mesh"));
+    EXPECT_TRUE(TLUnit::isMeshKnownMissing("Hulk_last_lod.mesh"));
 }
 
 TEST_F(TLUnitTest, farModelUnderTheFileNameLeavesTheTemplateNameTriedOnce)
@@ -257,10 +271,10 @@ TEST_F(TLUnitTest, farModelUnderTheFileNameLeavesTheTemplateNameTriedOnce)
         TLUnit unit(name, templateNode, world.root());
         ASSERT_NE(nullptr, unit.Lod4Entity);
         EXPECT_EQ("liner_file_last_lod.mesh", unit.Lod4Entity->getMesh()->getName());
-        EXPECT_EQ(1, world.log.countContaining("Cannot load mesh Liner_last_lod.mesh"))
-            << "the failed name is remembered although the file's mesh served";
     }
-    EXPECT_TRUE(TLUnit::isMeshKnownMissing("Liner_last_lod.mesh"));
+    EXPECT_EQ(0, world.log.countContaining("Cannot load mesh"));
+    EXPECT_TRUE(TLUnit::isMeshKnownMissing("Liner_last_lod.mesh"))
+        << "the absent name is remembered although the file's mesh served";
     EXPECT_FALSE(TLUnit::isMeshKnownMissing("liner_file_last_lod.mesh"));
 }
 
