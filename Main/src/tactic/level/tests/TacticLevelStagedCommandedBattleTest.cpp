@@ -29,10 +29,10 @@ const char* const COMMANDED_REPORT = "staged commanded battle: transport true, e
 // family's is no such line.)
 std::vector<std::string> commandedMissingLines(const std::string& log)
 {
-    static const char* const missing[] = {"missing",     "not found",  "can't find",     "cannot find",
-                                          "cannot load", "can't load", "no such",        "does not exist",
-                                          "nonexistant", "nonexistent", "there is no",   "no material",
-                                          "unknown",     "not exist"};
+    static const char* const missing[] = {"missing",     "not found",   "can't find",  "cannot find",
+                                          "cannot load", "can't load",  "no such",     "does not exist",
+                                          "nonexistant", "nonexistent", "there is no", "no material",
+                                          "unknown",     "not exist",   "cannot locate"};
     static const char* const kinds[] = {"element", "overlay", "material", "texture", "mesh", "key",  "text",
                                         "sound",   ".wav",    ".ogg",     ".png",    ".dds", ".tga", ".jpg"};
     const auto tells = [](const std::string& line, const auto& words) {
@@ -43,10 +43,11 @@ std::vector<std::string> commandedMissingLines(const std::string& log)
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);)
     {
-        if (line.find("WARNING") == std::string::npos && line.find("ERROR") == std::string::npos)
-            continue;
+        // The engine's own lines say "Warning:" and "Error:".
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (lower.find("warning") == std::string::npos && lower.find("error") == std::string::npos)
+            continue;
         if (tells(lower, missing) && tells(lower, kinds))
             lines.push_back(line);
     }
