@@ -7,6 +7,7 @@
 #include "QuillmarApplication.h"
 #include "SLMapStateMachine.h"
 #include "StrategLevelModule.h"
+#include "TLHandOverVariables.h"
 #include "TacticLevelModule.h"
 
 #include <filesystem>
@@ -40,6 +41,9 @@ int main(int argc, char** argv)
         application.getModuleManager()->addModule(SharedRef<GameModule>(level));
         if (!application.environmentOption.empty())
             level->setForceEnvironment(application.environmentOption);
+        // Until the battle planner's menu exists, a battle it would hand
+        // over is named by the environment.
+        handOverBattleFromVariables(application, *level);
         // The module manager keeps the level until the application goes.
         application.setMapToLoadSetter([level](const std::string& map) { level->setMapToLoad(map); });
         application.getModuleManager()->addModule(

@@ -16,6 +16,7 @@
 #include "ScriptManager.h"
 #include "TacticLevelAccess.h"
 #include "TLBattleFlowHost.h"
+#include "TLBattleOnBase.h"
 #include "TLCommandLayer.h"
 #include "TacticLevelModuleNetworkInfo.h"
 #include "TLFrameDriver.h"
@@ -839,12 +840,13 @@ void TacticLevelModule::updateReinforcementMarkers()
     }
 }
 
-// As the landing window's own switch decides: a plain single-play battle for
-// a base that the local player attacks, the script not having withdrawn it.
+// As the landing window's own switch decides: a single-play battle for a
+// base that the local player attacks (a plain one or the planner's), the
+// script not having withdrawn it.
 bool TacticLevelModule::mayOpenLandingWindow() const
 {
-    return mLandingWindowEnabled && mBaseOwner != -1 && getMyPlayerNum() != mBaseOwner && mMode == 0 &&
-           !hasNetClient();
+    return mLandingWindowEnabled && mBaseOwner != -1 && getMyPlayerNum() != mBaseOwner &&
+           TLBattleOnBase::offersLandingWindow(mMode, mBattleOnBase.get()) && !hasNetClient();
 }
 
 void TacticLevelModule::updateLandingButton()

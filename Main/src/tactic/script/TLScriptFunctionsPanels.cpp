@@ -13,6 +13,7 @@
 #include "TLBattleOnBase.h"
 #include "TLGroupManager.h"
 #include "TLScriptHost.h"
+#include "TLUIHost.h"
 #include "TLUIMinimap.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -38,13 +39,15 @@ bool anyoneDeploys(const TLUnitHost& level)
     return false;
 }
 
-// The landing party goes ashore only from a plain single-play battle whose
-// base the local player attacks, once deployment is over.
+// The landing party goes ashore only from a single-play battle whose base
+// the local player attacks (a plain one or the planner's), once deployment
+// is over.
 bool mayLandParty(const TLUnitHost& level)
 {
     const int base = level.getBaseOwner();
-    return base != -1 && level.getMyPlayerNum() != base && level.getBattleMode() == 0 && !level.hasNetClient() &&
-           !anyoneDeploys(level);
+    return base != -1 && level.getMyPlayerNum() != base &&
+           TLBattleOnBase::offersLandingWindow(level.getBattleMode(), TLUIHost::get().getBattleOnBase()) &&
+           !level.hasNetClient() && !anyoneDeploys(level);
 }
 
 void showLandingZone()

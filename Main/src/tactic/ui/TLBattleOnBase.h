@@ -46,6 +46,10 @@ public:
     // minimap.  A seized base is the local side's own, and nothing opens or
     // closes the window for it any more: the seizure hides it this way.
     static void hideWindowAndZone();
+    // Whether a battle of the level's mode offers the landing window: a
+    // plain battle, or the planner's battle for a base, which exists for
+    // this fight (its capture task is won only by a seizure).
+    static bool offersLandingWindow(std::int32_t battleMode, const TLBattleOnBase* battle);
 
     // What the landing window shows after its last refresh.
     struct WindowState

@@ -246,6 +246,11 @@ void TLBattleOnBase::playResultSound(bool victory)
         host->playSound(landingSoundName(key), false, 0, landingVolume("Loader.Media.TacticLevelAttenuations.Misc.GameOver"));
 }
 
+bool TLBattleOnBase::offersLandingWindow(std::int32_t battleMode, const TLBattleOnBase* battle)
+{
+    return battleMode == 0 || (battleMode == 1 && battle != nullptr && battle->isPlannerMode());
+}
+
 void TLBattleOnBase::hideWindowAndZone()
 {
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();

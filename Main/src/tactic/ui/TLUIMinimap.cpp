@@ -95,13 +95,14 @@ Ogre::RenderTarget* TLUIMinimap::findOrCreateTarget(const std::string& name, Ogr
             texture.reset();
         }
         if (!texture)
-        {
             texture = textures.createManual(name, Ogre::RGN_INTERNAL, Ogre::TEX_TYPE_2D, TEXTURE_SIZE, TEXTURE_SIZE, 0,
                                            format, Ogre::TU_RENDERTARGET);
-            showInMaterials(texture);
-        }
         target = texture->getBuffer()->getRenderTarget();
     }
+    // A panel material read again since the last battle names the texture
+    // by its unit alone.
+    if (Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(name, Ogre::RGN_INTERNAL))
+        showInMaterials(texture);
     target->setActive(false);
     target->setAutoUpdated(false);
     target->removeAllListeners();
@@ -118,7 +119,8 @@ void TLUIMinimap::showInMaterials(const Ogre::TexturePtr& texture)
         for (Ogre::Technique* technique : material->getTechniques())
             for (Ogre::Pass* pass : technique->getPasses())
                 for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
-                    if (unit->getTextureName() == texture->getName())
+                    if (unit->getTextureName() == texture->getName()
+                        || (unit->getTextureName().empty() && unit->getName() == texture->getName()))
                         unit->setTexture(texture);
     }
 }

@@ -186,13 +186,14 @@ TEST_F(TacticLevelLandingTest, soldiersSentFromTheWindowTakeTheIslandsBase)
     ASSERT_NE(nullptr, window);
     const TLArea* zone = theTLAreaManager->getArea("LandingZone");
     ASSERT_NE(nullptr, zone);
-    // The planner's battle is no normal battle: the battle screen's button
-    // offers the window only in one, and the test shows it itself.
-    ASSERT_NE(0, game.level->getBattleMode());
-    click(LANDING_BUTTON);
+    // The planner's battle for a base is fought for this landing: the
+    // battle screen's button opens the window and shows the zone.
+    ASSERT_EQ(1, game.level->getBattleMode());
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(zone->isVisible());
-    window->show();
+    click(LANDING_BUTTON);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(zone->isVisible());
     // A full update counts the forces anew within 52 steps.
     ASSERT_TRUE(frames(60));
     ASSERT_GE(rows(TLBattleOnBase::ENEMY_LIST).size(), 7u);

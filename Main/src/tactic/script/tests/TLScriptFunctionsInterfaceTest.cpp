@@ -6,6 +6,7 @@
 
 #include "QMIndicatorManager.h"
 #include "TLBattleOnBase.h"
+#include "TLUIHost.h"
 
 #include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
@@ -226,23 +227,47 @@ TEST_F(TLScriptFunctionsInterfaceTest, reinforcementsOpenOrCloseThePlacerOnlyWhe
     }
 }
 
+namespace
+{
+// The level's landing fight as the landing panel's switch asks for it,
+// installed for its lifetime.
+struct LandingFightUIHost : TLUIHost
+{
+    LandingFightUIHost() { TLUIHost::install(this); }
+    ~LandingFightUIHost() override { TLUIHost::install(nullptr); }
+    LandingFightUIHost(const LandingFightUIHost&) = delete;
+    LandingFightUIHost& operator=(const LandingFightUIHost&) = delete;
+    TLBattleOnBase* getBattleOnBase() const override { return battle; }
+    TLBattleOnBase* battle = nullptr;
+};
+}
+
 TEST_F(TLScriptFunctionsInterfaceTest, theLandingPanelOpensOnlyForTheAttackerOfABaseInSinglePlayOutsideDeployment)
 {
+    TLBattleOnBase planner(1, 1);
+    TLBattleOnBase campaign{TLBattleOnBase::Campaign{}};
+    LandingFightUIHost fight;
     const struct
     {
         const char* what;
         int baseOwner;
         int mode;
+        TLBattleOnBase* battle;
         bool netClient;
         int deploying;
         bool opens;
     } cases[] = {
-        {"attacking a base", 1, 0, false, -1, true},
-        {"no base", -1, 0, false, -1, false},
-        {"the base's owner", 0, 0, false, -1, false},
-        {"a battle from a base", 1, 1, false, -1, false},
-        {"a network game", 1, 0, true, -1, false},
-        {"someone deploying", 1, 0, false, 3, false},
+        {"attacking a base", 1, 0, nullptr, false, -1, true},
+        {"no base", -1, 0, nullptr, false, -1, false},
+        {"the base's owner", 0, 0, nullptr, false, -1, false},
+        {"a battle from a base", 1, 1, nullptr, false, -1, false},
+        {"a campaign's battle from a base", 1, 1, &campaign, false, -1, false},
+        {"the planner's battle for a base", 1, 1, &planner, false, -1, true},
+        {"the planner's battle in the editor's preview", 1, 2, &planner, false, -1, false},
+        {"the owner of the planner's base", 0, 1, &planner, false, -1, false},
+        {"a network game", 1, 0, nullptr, true, -1, false},
+        {"someone deploying", 1, 0, nullptr, false, 3, false},
+        {"someone deploying in the planner's battle", 1, 1, &planner, false, 0, false},
     };
     for (const auto& c : cases)
     {
@@ -250,6 +275,7 @@ TEST_F(TLScriptFunctionsInterfaceTest, theLandingPanelOpensOnlyForTheAttackerOfA
         landingOverlay->hide();
         levelHost.baseOwner = c.baseOwner;
         levelHost.mode = c.mode;
+        fight.battle = c.battle;
         levelHost.netClient = c.netClient;
         levelHost.deployingPlayer = c.deploying;
         run("tl_desant_toggle ()");

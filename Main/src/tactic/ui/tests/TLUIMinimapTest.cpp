@@ -14,9 +14,15 @@
 #include "GuiTestWindow.h"
 #include "UnitTestScene.h"
 
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreTechnique.h>
+#include <OgreTextureUnitState.h>
 #include <OgreOverlayElement.h>
 #include <OgreRenderTarget.h>
+#include <OgreRenderTexture.h>
 #include <OgreViewport.h>
 
 #include <gtest/gtest.h>
@@ -297,6 +303,36 @@ TEST_F(TLUIMinimapTest, aSecondMinimapFindsTheTexturesAndCameraAgainAndAddsViewp
     ASSERT_EQ(1u, frustum->getNumViewports());
     EXPECT_EQ(camera, frustum->getViewport(0)->getCamera());
     EXPECT_FALSE(frustum->getViewport(0)->getOverlaysEnabled());
+}
+
+// The panel's materials may name the game's textures by a unit's name
+// alone, since the textures do not exist while the scripts are read: each
+// minimap shows its textures there, in a material read after the first one
+// too.
+TEST_F(TLUIMinimapTest, unitsNamedForTheTexturesShowThemFromEveryMinimap)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    const auto unitNamed = [&](const std::string& material, const char* texture) {
+        Ogre::TextureUnitState* unit =
+            materials.create(material, Ogre::RGN_DEFAULT)->getTechnique(0)->getPass(0)->createTextureUnitState();
+        unit->setName(texture);
+        return unit;
+    };
+    const auto shows = [](const Ogre::TextureUnitState* unit, Ogre::RenderTarget* target) {
+        const Ogre::TexturePtr& texture = unit->_getTexturePtr();
+        return texture && texture->getBuffer()->getRenderTarget() == target;
+    };
+    Ogre::TextureUnitState* map = unitNamed("MinimapTest/NamedMap", TLUIMinimap::MAP_TEXTURE);
+    Ogre::TextureUnitState* frustum = unitNamed("MinimapTest/NamedFrustum", TLUIMinimap::FRUSTUM_TEXTURE);
+    make();
+    EXPECT_TRUE(shows(map, minimap->getMapTarget()));
+    EXPECT_TRUE(shows(frustum, minimap->getFrustumTarget()));
+    minimap.reset();
+    Ogre::TextureUnitState* later = unitNamed("MinimapTest/NamedLater", TLUIMinimap::MAP_TEXTURE);
+    make();
+    EXPECT_TRUE(shows(later, minimap->getMapTarget()));
+    for (const char* name : {"MinimapTest/NamedMap", "MinimapTest/NamedFrustum", "MinimapTest/NamedLater"})
+        materials.remove(name, Ogre::RGN_DEFAULT);
 }
 
 TEST_F(TLUIMinimapTest, blinkersTakeIdsFromOneNeverGivenTwiceAndKeepTheirSizeOnTheMinimap)

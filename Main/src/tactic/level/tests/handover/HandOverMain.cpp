@@ -9,11 +9,10 @@
 
 #include "GameEntry.h"
 #include "GameModuleManager.h"
-#include "QMCC.h"
 #include "QuillmarApplication.h"
+#include "TLHandOverVariables.h"
 #include "TacticLevelModule.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,9 +25,6 @@ int main(int argc, char** argv)
     return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
         TacticLevelModule* level = new TacticLevelModule(application.getRootRef());
         application.getModuleManager()->addModule(SharedRef<GameModule>(level));
-        if (const char* file = std::getenv("QM_HANDED_OVER"))
-            application.getInterModuleData() = QMCC::restoreObject(file);
-        if (const char* player = std::getenv("QM_DEPLOYING_PLAYER"))
-            level->setDeployModeFlag(std::atoi(player), true);
+        handOverBattleFromVariables(application, *level);
     });
 }
