@@ -72,15 +72,15 @@ public:
                 return false;
         return true;
     }
-    // Frames of the battle, every tenth drawn and the others only stepped,
-    // until `done` says so; false when it did not within `count` or the loop
-    // ended.
+    // Frames of the battle, every `drawnEvery`-th drawn (none when 0) and the
+    // others only stepped, until `done` says so; false when it did not within
+    // `count` or the loop ended.
     template <typename Done>
-    bool runUntil(int count, Done done)
+    bool runUntil(int count, Done done, int drawnEvery = 10)
     {
         for (int i = 1; i <= count; ++i)
         {
-            if (!(i % 10 == 0 ? game.frame() : game.step()))
+            if (!(drawnEvery > 0 && i % drawnEvery == 0 ? game.frame() : game.step()))
                 return false;
             if (done())
                 return true;

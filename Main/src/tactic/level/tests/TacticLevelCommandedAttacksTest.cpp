@@ -34,6 +34,9 @@ constexpr std::uint32_t ATTACKS_SEED = 0x2C4D0B15u;
 const char* const ATTACKS_BATTLE_FILE = QM_DATA_DIR "/modules/tl/sampleCommandedBattle.xml";
 // The unit bar's sign of a torpedo still aboard.
 const char* const ATTACKS_TORPEDO_STATUS = "TL/Icon/UnitStatus/HaveTorpedo";
+// Where the player sends the torpedo bomber first: the island's southern
+// slope, off which the enemy's division lies.
+const Ogre::Vector3 ATTACKS_TORPEDO_STAGE(-300.0f, 0.0f, -2300.0f);
 // The carrier's planes the battle started with stay parked beside the ones
 // that land.
 constexpr std::size_t ATTACKS_PARKED_AT_START = 2;
@@ -179,12 +182,12 @@ TEST_F(TacticLevelCommandedAttacksTest, everySideComesInByTheDeploymentInItsOwnA
     battle.game.deactivate();
 }
 
-// The right click makes the destroyer the bomber's target; its run is the
-// combat step's, a move renewed every step to the lead point low over the
-// water, which takes it across the island on the way.  Switched off until
-// traced: with the sample data as it now stands the destroyer is not hit
-// within 3,000 steps, and the run takes minutes of a two-core test stage.
-TEST_F(TacticLevelCommandedAttacksTest, DISABLED_aTorpedoBomberClickedAndRightClickedOntoADestroyerDropsItsTorpedoAndHitsIt)
+// The enemy's division lies off the island's far shore, beyond the sight of
+// the own side, which loses a target once it is out of sight.  So the player
+// first sends the bomber by a right click onto the island's southern slope,
+// and once the destroyer shows, right-clicks it: the bomber flies its run
+// from over the island and drops its torpedo ahead of the destroyer's bow.
+TEST_F(TacticLevelCommandedAttacksTest, aTorpedoBomberClickedAndRightClickedOntoADestroyerDropsItsTorpedoAndHitsIt)
 {
     TacticLevelModule& level = *battle.game.level;
     ASSERT_TRUE(clickUnit("TorpedoBomber1", SDL_BUTTON_LEFT));
@@ -195,42 +198,48 @@ TEST_F(TacticLevelCommandedAttacksTest, DISABLED_aTorpedoBomberClickedAndRightCl
     const Frame armed(battle.game.window());
     battle.keep("commanded_torpedo_bomber_selected");
 
-    // The enemy destroyer from behind the own lines' side, near enough to
-    // be clicked on.
+    // The slope, seen from the north with the point below the pause panel.
+    look(*level.getCamera(), ATTACKS_TORPEDO_STAGE + Ogre::Vector3(0.0f, 400.0f, 800.0f),
+         ATTACKS_TORPEDO_STAGE + Ogre::Vector3(0.0f, 130.0f, 0.0f));
+    ASSERT_TRUE(battle.frames(1));
+    ASSERT_TRUE(battle.click(battle.pixelOf(ATTACKS_TORPEDO_STAGE), SDL_BUTTON_RIGHT));
+    ASSERT_TRUE(battle.togglePause());
+    ASSERT_FALSE(level.paused());
+    TLAirUnit* bomber = plane("TorpedoBomber1");
+    ASSERT_NE(nullptr, bomber);
+    const auto over = [&](const Ogre::Vector3& point, float within) {
+        const Ogre::Vector3 at = bomber->getPosition();
+        return Ogre::Vector2(at.x - point.x, at.z - point.z).length() < within;
+    };
+    ASSERT_TRUE(battle.runUntil(
+        6000,
+        [&] { return over(ATTACKS_TORPEDO_STAGE, 600.0f) && battle.unit("EnemyDestroyer1").isVisibleForPlayer(0); },
+        0))
+        << "the bomber is at " << bomber->getPosition() << ", the destroyer "
+        << (battle.unit("EnemyDestroyer1").isVisibleForPlayer(0) ? "in sight" : "out of sight");
+
+    // The destroyer, near enough to be clicked on, its hull a little above
+    // the waterline, where the pick meets it.
     lookAt("EnemyDestroyer1", 600.0f, 150.0f);
     ASSERT_TRUE(battle.frames(1));
     const float before = health("EnemyDestroyer1");
-    // Its hull a little above the waterline, where the pick meets it.
     const Ogre::Vector3 hull = battle.unit("EnemyDestroyer1").getPosition() + Ogre::Vector3(0.0f, 6.0f, 0.0f);
     ASSERT_TRUE(battle.click(battle.pixelOf(hull), SDL_BUTTON_RIGHT));
     battle.keep("commanded_torpedo_target");
-    ASSERT_TRUE(battle.togglePause());
-    ASSERT_FALSE(level.paused());
+    ASSERT_EQ(&battle.unit("EnemyDestroyer1"), bomber->Target.get()) << "the click gave the bomber no target";
 
     std::set<std::string> torpedoes;
-    TLAirUnit* bomber = plane("TorpedoBomber1");
-    ASSERT_NE(nullptr, bomber);
-    const auto noteTorpedoes = [&] {
-        for (TLUnit* unit : level.getUnitManager()->getActiveUnits())
-            if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(unit))
-                torpedoes.insert(torpedo->getName());
-    };
-    Ogre::Vector3 lastSeen = bomber->getPosition();
-    std::set<std::string> bomberQueues;
-    const bool dropped = battle.runUntil(6000, [&] {
-        noteTorpedoes();
-        if (battle.hasUnit("TorpedoBomber1") && !battle.unit("TorpedoBomber1").isDead())
-        {
-            lastSeen = battle.unit("TorpedoBomber1").getPosition();
-            if (AIOrdersQueue* queue = plane("TorpedoBomber1")->getOrdersQueue())
-                bomberQueues.insert(queue->getDescription());
-        }
-        return !torpedoes.empty();
-    });
-    ASSERT_TRUE(dropped) << "no torpedo ran; the bomber was last at " << lastSeen << " with "
-                         << testing::PrintToString(bomberQueues) << ", the destroyer at "
+    const bool dropped = battle.runUntil(
+        3000,
+        [&] {
+            for (TLUnit* unit : level.getUnitManager()->getActiveUnits())
+                if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(unit))
+                    torpedoes.insert(torpedo->getName());
+            return !torpedoes.empty();
+        },
+        0);
+    ASSERT_TRUE(dropped) << "no torpedo ran; the bomber is at " << bomber->getPosition() << ", the destroyer at "
                          << battle.unit("EnemyDestroyer1").getPosition();
-    EXPECT_TRUE(battle.runUntil(3000, [&] { return health("EnemyDestroyer1") < before; })) << "the destroyer was not hit";
 
     // The bar, drawn again, no longer shows a torpedo aboard.
     ASSERT_EQ(std::vector<std::string>{"TorpedoBomber1"}, battle.selected());
@@ -244,6 +253,24 @@ TEST_F(TacticLevelCommandedAttacksTest, DISABLED_aTorpedoBomberClickedAndRightCl
                                     torpedoSign->_getDerivedTop() + torpedoSign->_getHeight()),
               0)
         << "the torpedo sign stays drawn";
+
+    // The torpedo runs into the destroyer: the health it loses is the
+    // torpedo's, which is gone with the hit.
+    const std::string torpedo = *torpedoes.begin();
+    Ogre::Vector3 lastRun = battle.unit(torpedo).getPosition();
+    const bool hit = battle.runUntil(
+        3000,
+        [&] {
+            if (battle.hasUnit(torpedo))
+                lastRun = battle.unit(torpedo).getPosition();
+            return health("EnemyDestroyer1") < before;
+        },
+        0);
+    const TLUnit& destroyer = battle.unit("EnemyDestroyer1");
+    ASSERT_TRUE(hit) << "the destroyer at " << destroyer.getPosition() << " was not hit; the torpedo ran to "
+                     << lastRun;
+    EXPECT_LT(lastRun.distance(destroyer.getPosition()), destroyer.BoundingRadius + 20.0f)
+        << "the torpedo was at " << lastRun << " when the destroyer at " << destroyer.getPosition() << " was hit";
     battle.game.deactivate();
 }
 
