@@ -182,6 +182,26 @@ TEST_F(TacticLevelCommandedAttacksTest, everySideComesInByTheDeploymentInItsOwnA
     battle.game.deactivate();
 }
 
+// A ship hurt while the battle stands paused after the deployment (by a
+// script, or a campaign's record) stays hurt once the battle runs: the
+// first step of a ship makes its parts whole, not the ship.
+TEST_F(TacticLevelCommandedAttacksTest, shipsHurtWhileTheBattleStandsPausedStayHurtOnceItRuns)
+{
+    const char* const ships[] = {"EnemyDestroyer1", "Cruiser1"};
+    for (const char* name : ships)
+        battle.unit(name).setHealthFraction(0.6f);
+    ASSERT_TRUE(battle.frames(2));
+    ASSERT_TRUE(battle.togglePause());
+    ASSERT_FALSE(battle.game.level->paused());
+    ASSERT_TRUE(battle.frames(3));
+    for (const char* name : ships)
+    {
+        const TLUnit& ship = battle.unit(name);
+        EXPECT_NEAR(0.6f, ship.getHealthFraction(), 0.001f) << name;
+    }
+    battle.game.deactivate();
+}
+
 // The enemy's division lies off the island's far shore, beyond the sight of
 // the own side, which loses a target once it is out of sight.  So the player
 // first sends the bomber by a right click onto the island's southern slope,

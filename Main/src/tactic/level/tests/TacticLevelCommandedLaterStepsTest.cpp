@@ -194,8 +194,6 @@ TEST_F(TacticLevelCommandedLaterStatistics, f11NamesTheDestroyerSunkByATorpedoAn
     ASSERT_FALSE(level.paused());
     ASSERT_TRUE(battle.frames(1));
     // Both enemy ships near their end: one hit of each weapon sinks them.
-    // Set once the battle runs: leaving the deployment's pause restores
-    // every unit's health.
     TLUnit& destroyer = battle.unit("EnemyDestroyer1");
     TLUnit& cruiser = battle.unit("EnemyCruiser1");
     destroyer.setHealthFraction(0.001f);
