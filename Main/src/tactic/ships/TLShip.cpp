@@ -397,8 +397,11 @@ bool TLShip::update()
     IsMoveBack = false;
     if (AACount < 0)
     {
-        // The healing and the count of light guns run once.
-        setHealthWithComponents(getMaxHealth());
+        // The healing and the count of light guns run once.  The parts are
+        // made as whole as the ship: a ship that came into the battle hurt
+        // (a campaign's record, a script before the first step) stays so.
+        const float health = getHealth();
+        setHealthWithComponents(health > 0.0f && health < getMaxHealth() ? health : getMaxHealth());
         countAntiAirGuns();
     }
     updateFires();

@@ -11,6 +11,7 @@
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
 
+#include "BattlePlacer.h"
 #include "QMCC.h"
 #include "TLPlaneUnitData.h"
 #include "TLUnit.h"
@@ -21,6 +22,7 @@
 #include <OgreCamera.h>
 #include <OgreMaterialManager.h>
 #include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
 #include <OgrePass.h>
 #include <OgreRenderWindow.h>
 #include <OgreTechnique.h>
@@ -70,6 +72,52 @@ public:
                 return false;
         return true;
     }
+    // Frames of the battle, every `drawnEvery`-th drawn (none when 0) and the
+    // others only stepped, until `done` says so; false when it did not within
+    // `count` or the loop ended.
+    template <typename Done>
+    bool runUntil(int count, Done done, int drawnEvery = 10)
+    {
+        for (int i = 1; i <= count; ++i)
+        {
+            if (!(drawnEvery > 0 && i % drawnEvery == 0 ? game.frame() : game.step()))
+                return false;
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    // The deployment left as the player leaves it: Space cuts the opening
+    // flight short and gives the interface back; M folds the minimap away
+    // and the placer's panels slide out in its place; their button ends the
+    // deployment and leaves the battle paused.
+    testing::AssertionResult leavePlacer()
+    {
+        TacticLevelModule& level = *game.level;
+        if (!level.isDeployMode(0))
+            return testing::AssertionFailure() << "the local player does not deploy";
+        if (!level.isInterfaceDisabledByScript())
+            return testing::AssertionFailure() << "the opening flight left the interface on";
+        if (!hold({SDL_SCANCODE_SPACE}, 2) || !letGo({SDL_SCANCODE_SPACE}, 2))
+            return testing::AssertionFailure() << "the loop ended at Space";
+        if (level.isInterfaceDisabledByScript())
+            return testing::AssertionFailure() << "Space did not give the interface back";
+        if (!hold({SDL_SCANCODE_M}, 1) || !letGo({SDL_SCANCODE_M}, 2))
+            return testing::AssertionFailure() << "the loop ended at M";
+        Ogre::OverlayElement* quit = overlayElement(BattlePlacer::QUIT_BUTTON);
+        if (quit == nullptr)
+            return testing::AssertionFailure() << "the placer has no button to end the deployment";
+        if (!click(middleOf(*quit)))
+            return testing::AssertionFailure() << "the loop ended at the placer's button";
+        if (level.isDeployMode(0))
+            return testing::AssertionFailure() << "the placer's button did not end the deployment";
+        if (!level.paused())
+            return testing::AssertionFailure() << "the battle left the deployment unpaused";
+        return testing::AssertionSuccess();
+    }
+    // The Pause key, pressed and let go.
+    bool togglePause() { return hold({SDL_SCANCODE_PAUSE}, 1) && letGo({SDL_SCANCODE_PAUSE}, 1); }
 
     float width() const { return float(game.window().getWidth()); }
     float height() const { return float(game.window().getHeight()); }
@@ -80,6 +128,12 @@ public:
         return Ogre::Vector2(place.x * width(), place.y * height());
     }
     Ogre::Vector2 pixelOf(const std::string& unit) const { return pixelOf(this->unit(unit).getPosition()); }
+    // The interface's element of that name; null when there is none.
+    static Ogre::OverlayElement* overlayElement(const std::string& name)
+    {
+        Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+        return overlays.hasOverlayElement(name) ? overlays.getOverlayElement(name) : nullptr;
+    }
     // The middle of an overlay element, in pixels.
     Ogre::Vector2 middleOf(Ogre::OverlayElement& element) const
     {

@@ -9,7 +9,6 @@
 #include "TLCommandedBattle.h"
 
 #include "AIOrdersQueue.h"
-#include "BattlePlacer.h"
 #include "QMCC.h"
 #include "SLMen.h"
 #include "TLAISupervisor.h"
@@ -20,8 +19,6 @@
 #include "TLCameraControllerManager.h"
 #include "TLTorpedoUnit.h"
 #include "TLUIUnitBar.h"
-
-#include <OgreOverlayManager.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +34,9 @@ constexpr std::uint32_t ATTACKS_SEED = 0x2C4D0B15u;
 const char* const ATTACKS_BATTLE_FILE = QM_DATA_DIR "/modules/tl/sampleCommandedBattle.xml";
 // The unit bar's sign of a torpedo still aboard.
 const char* const ATTACKS_TORPEDO_STATUS = "TL/Icon/UnitStatus/HaveTorpedo";
+// Where the player sends the torpedo bomber first: the island's southern
+// slope, off which the enemy's division lies.
+const Ogre::Vector3 ATTACKS_TORPEDO_STAGE(-300.0f, 0.0f, -2300.0f);
 // The carrier's planes the battle started with stay parked beside the ones
 // that land.
 constexpr std::size_t ATTACKS_PARKED_AT_START = 2;
@@ -66,19 +66,13 @@ const ArrivingForce ATTACKS_FORCES[] = {
     {"EnemyCruiser1", 1, Arrival::AFLOAT},
 };
 
-Ogre::OverlayElement* attacksElement(const std::string& name)
-{
-    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
-    return overlays.hasOverlayElement(name) ? overlays.getOverlayElement(name) : nullptr;
-}
-
 // The shown status slot of the unit bar's information panel that carries
 // the material; null when none does.
 Ogre::OverlayElement* attacksInfoStatus(const std::string& material)
 {
     for (int slot = 1; slot <= 4; ++slot)
     {
-        Ogre::OverlayElement* shown = attacksElement(std::string(TLUIUnitBar::UNIT_INFO) + "/Status" + std::to_string(slot));
+        Ogre::OverlayElement* shown = CommandedBattle::overlayElement(std::string(TLUIUnitBar::UNIT_INFO) + "/Status" + std::to_string(slot));
         if (shown != nullptr && shown->isVisible() && shown->getMaterialName() == material)
             return shown;
     }
@@ -102,27 +96,12 @@ protected:
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(battle.game.ready()) << battle.game.installation.log();
         ASSERT_TRUE(battle.started()) << battle.game.installation.log();
-        ASSERT_TRUE(battle.game.level->isDeployMode(0));
         for (const ArrivingForce& force : ATTACKS_FORCES)
             ASSERT_TRUE(battle.hasUnit(force.name)) << force.name << " did not come in";
-        // Space cuts the opening flight short; M folds the minimap away and
-        // the placer's panels slide out in its place.  Their button ends the
-        // deployment and leaves the battle paused, which is how the orders
-        // below are given.
-        TacticLevelModule& level = *battle.game.level;
-        ASSERT_TRUE(level.isInterfaceDisabledByScript());
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_SPACE}, 2));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_SPACE}, 2));
-        ASSERT_FALSE(level.isInterfaceDisabledByScript());
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_M}, 1));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_M}, 2));
-        Ogre::OverlayElement* quit = attacksElement(BattlePlacer::QUIT_BUTTON);
-        ASSERT_NE(nullptr, quit);
-        ASSERT_TRUE(battle.click(battle.middleOf(*quit)));
-        ASSERT_FALSE(level.isDeployMode(0));
-        ASSERT_TRUE(level.paused());
+        // The orders below are given in the pause the placer's button leaves.
+        ASSERT_TRUE(battle.leavePlacer());
         // The pictures below are taken from poses of their own.
-        level.getCameraControllerManager()->deactivateActive();
+        battle.game.level->getCameraControllerManager()->deactivateActive();
     }
     void TearDown() override { TLAISupervisor::registerUnitsInPlacer = false; }
 
@@ -148,33 +127,13 @@ protected:
         return battle.frames(1) && battle.click(battle.pixelOf(name), button, keys);
     }
 
-    // The Pause key, pressed and let go.
-    bool togglePause()
-    {
-        return battle.hold({SDL_SCANCODE_PAUSE}, 1) && battle.letGo({SDL_SCANCODE_PAUSE}, 1);
-    }
-    // Frames of the battle, drawn every tenth, until `done` says so; false
-    // when it did not within `count`.
-    template <typename Done>
-    bool runUntil(int count, Done done)
-    {
-        for (int i = 1; i <= count; ++i)
-        {
-            if (!(i % 10 == 0 ? battle.game.frame() : battle.game.step()))
-                return false;
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
     // Frames until every one of the planes is parked on the carrier, the
     // order descriptions of the last one noted; false when not within
     // `count`.
     bool runUntilParked(const std::vector<std::string>& planes, int count, std::set<std::string>& lastQueues)
     {
         // A plane that crashed is gone from the battle: it never parks.
-        return runUntil(count, [&] {
+        return battle.runUntil(count, [&] {
             const auto present = [&](const std::string& name) { return battle.hasUnit(name); };
             if (!std::all_of(planes.begin(), planes.end(), present))
                 return false;
@@ -223,58 +182,84 @@ TEST_F(TacticLevelCommandedAttacksTest, everySideComesInByTheDeploymentInItsOwnA
     battle.game.deactivate();
 }
 
-// The right click makes the destroyer the bomber's target; its run is the
-// combat step's, a move renewed every step to the lead point low over the
-// water, which takes it across the island on the way.  Switched off until
-// traced: with the sample data as it now stands the destroyer is not hit
-// within 3,000 steps, and the run takes minutes of a two-core test stage.
-TEST_F(TacticLevelCommandedAttacksTest, DISABLED_aTorpedoBomberClickedAndRightClickedOntoADestroyerDropsItsTorpedoAndHitsIt)
+// A ship hurt while the battle stands paused after the deployment (by a
+// script, or a campaign's record) stays hurt once the battle runs: the
+// first step of a ship makes its parts whole, not the ship.
+TEST_F(TacticLevelCommandedAttacksTest, shipsHurtWhileTheBattleStandsPausedStayHurtOnceItRuns)
+{
+    const char* const ships[] = {"EnemyDestroyer1", "Cruiser1"};
+    for (const char* name : ships)
+        battle.unit(name).setHealthFraction(0.6f);
+    ASSERT_TRUE(battle.frames(2));
+    ASSERT_TRUE(battle.togglePause());
+    ASSERT_FALSE(battle.game.level->paused());
+    ASSERT_TRUE(battle.frames(3));
+    for (const char* name : ships)
+    {
+        const TLUnit& ship = battle.unit(name);
+        EXPECT_NEAR(0.6f, ship.getHealthFraction(), 0.001f) << name;
+    }
+    battle.game.deactivate();
+}
+
+// The enemy's division lies off the island's far shore, beyond the sight of
+// the own side, which loses a target once it is out of sight.  So the player
+// first sends the bomber by a right click onto the island's southern slope,
+// and once the destroyer shows, right-clicks it: the bomber flies its run
+// from over the island and drops its torpedo ahead of the destroyer's bow.
+TEST_F(TacticLevelCommandedAttacksTest, aTorpedoBomberClickedAndRightClickedOntoADestroyerDropsItsTorpedoAndHitsIt)
 {
     TacticLevelModule& level = *battle.game.level;
     ASSERT_TRUE(clickUnit("TorpedoBomber1", SDL_BUTTON_LEFT));
     ASSERT_EQ(std::vector<std::string>{"TorpedoBomber1"}, battle.selected());
-    ASSERT_TRUE(attacksElement(TLUIUnitBar::UNIT_INFO)->isVisible());
+    ASSERT_TRUE(CommandedBattle::overlayElement(TLUIUnitBar::UNIT_INFO)->isVisible());
     Ogre::OverlayElement* torpedoSign = attacksInfoStatus(ATTACKS_TORPEDO_STATUS);
     ASSERT_NE(nullptr, torpedoSign) << "the bar shows no torpedo aboard";
     const Frame armed(battle.game.window());
     battle.keep("commanded_torpedo_bomber_selected");
 
-    // The enemy destroyer from behind the own lines' side, near enough to
-    // be clicked on.
+    // The slope, seen from the north with the point below the pause panel.
+    look(*level.getCamera(), ATTACKS_TORPEDO_STAGE + Ogre::Vector3(0.0f, 400.0f, 800.0f),
+         ATTACKS_TORPEDO_STAGE + Ogre::Vector3(0.0f, 130.0f, 0.0f));
+    ASSERT_TRUE(battle.frames(1));
+    ASSERT_TRUE(battle.click(battle.pixelOf(ATTACKS_TORPEDO_STAGE), SDL_BUTTON_RIGHT));
+    ASSERT_TRUE(battle.togglePause());
+    ASSERT_FALSE(level.paused());
+    TLAirUnit* bomber = plane("TorpedoBomber1");
+    ASSERT_NE(nullptr, bomber);
+    const auto over = [&](const Ogre::Vector3& point, float within) {
+        const Ogre::Vector3 at = bomber->getPosition();
+        return Ogre::Vector2(at.x - point.x, at.z - point.z).length() < within;
+    };
+    ASSERT_TRUE(battle.runUntil(
+        6000,
+        [&] { return over(ATTACKS_TORPEDO_STAGE, 600.0f) && battle.unit("EnemyDestroyer1").isVisibleForPlayer(0); },
+        0))
+        << "the bomber is at " << bomber->getPosition() << ", the destroyer "
+        << (battle.unit("EnemyDestroyer1").isVisibleForPlayer(0) ? "in sight" : "out of sight");
+
+    // The destroyer, near enough to be clicked on, its hull a little above
+    // the waterline, where the pick meets it.
     lookAt("EnemyDestroyer1", 600.0f, 150.0f);
     ASSERT_TRUE(battle.frames(1));
     const float before = health("EnemyDestroyer1");
-    // Its hull a little above the waterline, where the pick meets it.
     const Ogre::Vector3 hull = battle.unit("EnemyDestroyer1").getPosition() + Ogre::Vector3(0.0f, 6.0f, 0.0f);
     ASSERT_TRUE(battle.click(battle.pixelOf(hull), SDL_BUTTON_RIGHT));
     battle.keep("commanded_torpedo_target");
-    ASSERT_TRUE(togglePause());
-    ASSERT_FALSE(level.paused());
+    ASSERT_EQ(&battle.unit("EnemyDestroyer1"), bomber->Target.get()) << "the click gave the bomber no target";
 
     std::set<std::string> torpedoes;
-    TLAirUnit* bomber = plane("TorpedoBomber1");
-    ASSERT_NE(nullptr, bomber);
-    const auto noteTorpedoes = [&] {
-        for (TLUnit* unit : level.getUnitManager()->getActiveUnits())
-            if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(unit))
-                torpedoes.insert(torpedo->getName());
-    };
-    Ogre::Vector3 lastSeen = bomber->getPosition();
-    std::set<std::string> bomberQueues;
-    const bool dropped = runUntil(6000, [&] {
-        noteTorpedoes();
-        if (battle.hasUnit("TorpedoBomber1") && !battle.unit("TorpedoBomber1").isDead())
-        {
-            lastSeen = battle.unit("TorpedoBomber1").getPosition();
-            if (AIOrdersQueue* queue = plane("TorpedoBomber1")->getOrdersQueue())
-                bomberQueues.insert(queue->getDescription());
-        }
-        return !torpedoes.empty();
-    });
-    ASSERT_TRUE(dropped) << "no torpedo ran; the bomber was last at " << lastSeen << " with "
-                         << testing::PrintToString(bomberQueues) << ", the destroyer at "
+    const bool dropped = battle.runUntil(
+        3000,
+        [&] {
+            for (TLUnit* unit : level.getUnitManager()->getActiveUnits())
+                if (auto* torpedo = dynamic_cast<TLTorpedoUnit*>(unit))
+                    torpedoes.insert(torpedo->getName());
+            return !torpedoes.empty();
+        },
+        0);
+    ASSERT_TRUE(dropped) << "no torpedo ran; the bomber is at " << bomber->getPosition() << ", the destroyer at "
                          << battle.unit("EnemyDestroyer1").getPosition();
-    EXPECT_TRUE(runUntil(3000, [&] { return health("EnemyDestroyer1") < before; })) << "the destroyer was not hit";
 
     // The bar, drawn again, no longer shows a torpedo aboard.
     ASSERT_EQ(std::vector<std::string>{"TorpedoBomber1"}, battle.selected());
@@ -288,6 +273,24 @@ TEST_F(TacticLevelCommandedAttacksTest, DISABLED_aTorpedoBomberClickedAndRightCl
                                     torpedoSign->_getDerivedTop() + torpedoSign->_getHeight()),
               0)
         << "the torpedo sign stays drawn";
+
+    // The torpedo runs into the destroyer: the health it loses is the
+    // torpedo's, which is gone with the hit.
+    const std::string torpedo = *torpedoes.begin();
+    Ogre::Vector3 lastRun = battle.unit(torpedo).getPosition();
+    const bool hit = battle.runUntil(
+        3000,
+        [&] {
+            if (battle.hasUnit(torpedo))
+                lastRun = battle.unit(torpedo).getPosition();
+            return health("EnemyDestroyer1") < before;
+        },
+        0);
+    const TLUnit& destroyer = battle.unit("EnemyDestroyer1");
+    ASSERT_TRUE(hit) << "the destroyer at " << destroyer.getPosition() << " was not hit; the torpedo ran to "
+                     << lastRun;
+    EXPECT_LT(lastRun.distance(destroyer.getPosition()), destroyer.BoundingRadius + 20.0f)
+        << "the torpedo was at " << lastRun << " when the destroyer at " << destroyer.getPosition() << " was hit";
     battle.game.deactivate();
 }
 
@@ -313,7 +316,7 @@ TEST_F(TacticLevelCommandedAttacksTest, rocketAndMissileAircraftFramedAndRightCl
     lookAt("EnemyCruiser1", 600.0f, 150.0f);
     ASSERT_TRUE(battle.frames(1));
     ASSERT_TRUE(battle.click(battle.pixelOf("EnemyCruiser1"), SDL_BUTTON_RIGHT));
-    ASSERT_TRUE(togglePause());
+    ASSERT_TRUE(battle.togglePause());
 
     // Each run's dive starts within its order's distance of the cruiser
     // (2,500 for the missile, 900 for the rockets; half as much again for a
@@ -345,7 +348,7 @@ TEST_F(TacticLevelCommandedAttacksTest, rocketAndMissileAircraftFramedAndRightCl
         }
         return std::all_of(std::begin(attackers), std::end(attackers), [](const Attacker& a) { return a.dived; });
     };
-    const bool dived = runUntil(6000, note);
+    const bool dived = battle.runUntil(6000, note);
     for (const Attacker& attacker : attackers)
     {
         SCOPED_TRACE(attacker.name);
@@ -368,7 +371,7 @@ TEST_F(TacticLevelCommandedAttacksTest, aFighterRightClickedOntoTheCarrierWithKe
     ASSERT_TRUE(clickUnit("Fighter3", SDL_BUTTON_LEFT));
     ASSERT_EQ(std::vector<std::string>{"Fighter3"}, battle.selected());
     ASSERT_TRUE(clickUnit("Carrier1", SDL_BUTTON_RIGHT, {SDL_SCANCODE_KP_0}, 400.0f, 120.0f));
-    ASSERT_TRUE(togglePause());
+    ASSERT_TRUE(battle.togglePause());
     std::set<std::string> queues;
     const bool parked = runUntilParked({"Fighter3"}, 6000, queues);
     EXPECT_TRUE(std::any_of(queues.begin(), queues.end(), [](const std::string& text) {
@@ -398,7 +401,7 @@ TEST_F(TacticLevelCommandedAttacksTest, twoFightersRightClickedOntoTheCarrierLan
     ASSERT_TRUE(clickUnit("Fighter2", SDL_BUTTON_LEFT, {SDL_SCANCODE_LSHIFT}));
     ASSERT_EQ((std::vector<std::string>{"Fighter1", "Fighter2"}), battle.selected());
     ASSERT_TRUE(clickUnit("Carrier1", SDL_BUTTON_RIGHT, {}, 400.0f, 120.0f));
-    ASSERT_TRUE(togglePause());
+    ASSERT_TRUE(battle.togglePause());
     std::set<std::string> queues;
     ASSERT_TRUE(runUntilParked({"Fighter1", "Fighter2"}, 9000, queues))
         << testing::PrintToString(queues) << (battle.hasUnit("Fighter1") ? "" : ", Fighter1 lost")

@@ -8,7 +8,6 @@
 #include "TLCommandedBattle.h"
 #include "TLSaveResume.h"
 
-#include "BattlePlacer.h"
 #include "TLAirUnit.h"
 #include "TLCameraControllerManager.h"
 #include "TLCraterManager.h"
@@ -22,7 +21,6 @@
 
 #include <OgreEntity.h>
 #include <OgreOverlay.h>
-#include <OgreOverlayManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -37,27 +35,6 @@ constexpr std::uint32_t LATER_SEED = 0x3E71A0C5u;
 const char* const LATER_BATTLE_FILE = QM_DATA_DIR "/modules/tl/sampleCommandedBattle.xml";
 
 float laterBrightness(const Ogre::ColourValue& colour) { return colour.r + colour.g + colour.b; }
-
-Ogre::OverlayElement* laterElement(const std::string& name)
-{
-    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
-    return overlays.hasOverlayElement(name) ? overlays.getOverlayElement(name) : nullptr;
-}
-
-// Steps of the battle, every tenth frame drawn, until `done` says so; false
-// when it did not within `count` or the loop ended.
-template <typename Done>
-bool laterRunUntil(CommandedBattle& battle, int count, Done done)
-{
-    for (int i = 1; i <= count; ++i)
-    {
-        if (!(i % 10 == 0 ? battle.game.frame() : battle.game.step()))
-            return false;
-        if (done())
-            return true;
-    }
-    return false;
-}
 
 // The aircraft put `distance` short of the target on the side away from
 // the other ship, `height` above the target's centre, level and nose on:
@@ -135,12 +112,12 @@ TEST(TacticLevelCommandedLaterSteps, bombsThatStruckTheIslandLeaveDarkCratersOnI
             battle.unit(bomb).Speed = Ogre::Vector3::ZERO;
         }
     }
-    ASSERT_TRUE(laterRunUntil(battle, 600, [&] { return craters->getCraters().size() >= before + targets.size(); }))
+    ASSERT_TRUE(battle.runUntil(600, [&] { return craters->getCraters().size() >= before + targets.size(); }))
         << craters->getCraters().size() - before << " craters";
     // Until the last has faded in and the smoke of the blasts has cleared
     // off them.
     const Ogre::Entity* last = craters->getCraters().back();
-    ASSERT_TRUE(laterRunUntil(battle, 1500, [&] {
+    ASSERT_TRUE(battle.runUntil(1500, [&] {
         return TLCraterManager::getTimeObject(last)->age >= 10 && level.getExplosionManager()->getExplosions().empty();
     }));
 
@@ -194,26 +171,15 @@ protected:
         SKIP_WITHOUT_DISPLAY();
         ASSERT_TRUE(battle.game.ready()) << battle.game.installation.log();
         ASSERT_TRUE(battle.started()) << battle.game.installation.log();
-        TacticLevelModule& level = *battle.game.level;
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_SPACE}, 2));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_SPACE}, 2));
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_M}, 1));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_M}, 2));
-        Ogre::OverlayElement* quit = laterElement(BattlePlacer::QUIT_BUTTON);
-        ASSERT_NE(nullptr, quit);
-        ASSERT_TRUE(battle.click(battle.middleOf(*quit)));
-        ASSERT_FALSE(level.isDeployMode(0));
-        ASSERT_TRUE(level.paused());
+        ASSERT_TRUE(battle.leavePlacer());
         for (const char* name : {"TorpedoBomber1", "Guided1", "Rockets1", "EnemyDestroyer1", "EnemyCruiser1", "Scout1"})
             ASSERT_TRUE(battle.hasUnit(name)) << name;
     }
 
     TLAirUnit& plane(const std::string& name) const { return dynamic_cast<TLAirUnit&>(battle.unit(name)); }
-    // The Pause key, pressed and let go.
-    bool togglePause() { return battle.hold({SDL_SCANCODE_PAUSE}, 1) && battle.letGo({SDL_SCANCODE_PAUSE}, 1); }
     static std::string caption(const char* name)
     {
-        Ogre::OverlayElement* shown = laterElement(name);
+        Ogre::OverlayElement* shown = CommandedBattle::overlayElement(name);
         return shown != nullptr ? std::string(shown->getCaption().asUTF8()) : std::string();
     }
 
@@ -224,12 +190,10 @@ protected:
 TEST_F(TacticLevelCommandedLaterStatistics, f11NamesTheDestroyerSunkByATorpedoAndTheCruiserByAMissileAndOkGoesOn)
 {
     TacticLevelModule& level = *battle.game.level;
-    ASSERT_TRUE(togglePause());
+    ASSERT_TRUE(battle.togglePause());
     ASSERT_FALSE(level.paused());
     ASSERT_TRUE(battle.frames(1));
     // Both enemy ships near their end: one hit of each weapon sinks them.
-    // Set once the battle runs: leaving the deployment's pause restores
-    // every unit's health.
     TLUnit& destroyer = battle.unit("EnemyDestroyer1");
     TLUnit& cruiser = battle.unit("EnemyCruiser1");
     destroyer.setHealthFraction(0.001f);
@@ -262,7 +226,7 @@ TEST_F(TacticLevelCommandedLaterStatistics, f11NamesTheDestroyerSunkByATorpedoAn
     missile->launchAt(&cruiser);
     missile->makeDamage(0, "MissileExplosion", -1.0f);
 
-    ASSERT_TRUE(laterRunUntil(battle, 1500, [&] {
+    ASSERT_TRUE(battle.runUntil(1500, [&] {
         return laterGone(battle, "EnemyDestroyer1") && laterGone(battle, "EnemyCruiser1");
     })) << "the destroyer " << (laterGone(battle, "EnemyDestroyer1") ? "sank" : "floats") << ", the cruiser "
         << (laterGone(battle, "EnemyCruiser1") ? "sank" : "floats");
@@ -281,7 +245,7 @@ TEST_F(TacticLevelCommandedLaterStatistics, f11NamesTheDestroyerSunkByATorpedoAn
     EXPECT_NE(std::string::npos, own.find("Ships lost: 0\n")) << own;
     EXPECT_EQ(std::string::npos, own.find("by a")) << "the own text names no cause: " << own;
 
-    Ogre::OverlayElement* ok = laterElement(TLStatisticsWindow::OK_BUTTON);
+    Ogre::OverlayElement* ok = CommandedBattle::overlayElement(TLStatisticsWindow::OK_BUTTON);
     ASSERT_NE(nullptr, ok);
     ASSERT_TRUE(battle.click(battle.middleOf(*ok)));
     EXPECT_FALSE(theTLStatisticsWindow->isShown());

@@ -87,6 +87,37 @@ TEST_F(TLShipDamageTest, eachShareOfAntiAirVitalityLostDetachesOneLightGun)
     EXPECT_EQ(&ship, light[2]->Parent);
 }
 
+// The first step makes every part as whole as the ship; the ship itself
+// keeps the health it came into the battle with, unless it had none or more
+// than its maximum.
+TEST_F(TLShipDamageTest, theFirstStepMakesThePartsWholeButLeavesAShipThatCameHurtHurt)
+{
+    struct Case
+    {
+        float before;
+        float after;
+    };
+    const Case cases[] = {{100.0f, 100.0f}, {40.0f, 40.0f}, {0.5f, 0.5f}, {0.0f, 100.0f}, {250.0f, 100.0f}};
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        TLShip& ship = firePortShip("first" + std::to_string(made++), {6.0f});
+        ship.setHealth(c.before);
+        for (TLUnitComponent* part : ship.Components)
+            part->mHealth = 7.0;
+        ship.update();
+        // Within the crew's repair of a step below half strength.
+        EXPECT_NEAR(c.after, ship.getHealth(), 0.01f) << c.before;
+        for (const TLUnitComponent* part : ship.Components)
+            EXPECT_NEAR(c.after, part->mHealth, 0.01) << c.before;
+        // Later steps leave the health to the damage and the crew's repairs.
+        ship.setHealth(60.0f);
+        ship.update();
+        EXPECT_LT(ship.getHealth(), 60.5f) << c.before;
+        EXPECT_GE(ship.getHealth(), 60.0f) << c.before;
+    }
+}
+
 TEST_F(TLShipDamageTest, crewMendsHullAndPartsBelowHalfStrengthOnly)
 {
     struct Case

@@ -174,13 +174,14 @@ TEST_F(TLShipTest, shipWithoutSubUnitsAdvancesTheTableBySeven)
     EXPECT_EQ(7, drawsSince(before));
 }
 
-TEST_F(TLShipTest, firstStepHealsOnceAndLaterDamageStays)
+// A ship that came into the battle hurt is not healed by its first step.
+TEST_F(TLShipTest, firstStepKeepsTheHealthTheShipCameWithAndLaterDamageStays)
 {
     shipParam("TestShip", "Vitality", 400);
     TLShip& ship = shipWithParts("h", 1);
     ship.setHealth(300.0f);
     ship.update();
-    EXPECT_FLOAT_EQ(400.0f, ship.getHealth());
+    EXPECT_FLOAT_EQ(300.0f, ship.getHealth());
     EXPECT_EQ(0, ship.AACount);
     ship.setHealth(250.0f);
     ship.update();
