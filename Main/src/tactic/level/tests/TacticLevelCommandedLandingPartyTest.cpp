@@ -45,16 +45,10 @@ constexpr float LANDING_PARTY_START_DISTANCE = 1200.0f;
 constexpr int LANDING_PARTY_VOYAGE_STEPS = 8000;
 constexpr int LANDING_PARTY_FIGHT_STEPS = 20000;
 
-Ogre::OverlayElement* landingPartyElement(const std::string& name)
-{
-    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
-    return overlays.hasOverlayElement(name) ? overlays.getOverlayElement(name) : nullptr;
-}
-
 std::vector<std::string> landingPartyRows(const char* list)
 {
     std::vector<std::string> out;
-    if (auto* box = dynamic_cast<QM::CListBoxGuiElementNew*>(landingPartyElement(list)))
+    if (auto* box = dynamic_cast<QM::CListBoxGuiElementNew*>(CommandedBattle::overlayElement(list)))
         for (int i = 0; i < box->getItemCount(); ++i)
             out.push_back(utf16ToUtf8(box->getItem(i)));
     return out;
@@ -62,7 +56,7 @@ std::vector<std::string> landingPartyRows(const char* list)
 
 bool landingPartyEnabled(const char* name)
 {
-    Ogre::OverlayElement* shown = landingPartyElement(name);
+    Ogre::OverlayElement* shown = CommandedBattle::overlayElement(name);
     return shown != nullptr && shown->isEnabled();
 }
 
@@ -84,7 +78,7 @@ bool landingPartyMessageShown(const std::string& text)
 {
     for (int line = 0; line < TLMessageLines::LINE_COUNT; ++line)
     {
-        Ogre::OverlayElement* shown = landingPartyElement("TL/Main/Message" + std::to_string(line));
+        Ogre::OverlayElement* shown = CommandedBattle::overlayElement("TL/Main/Message" + std::to_string(line));
         if (shown != nullptr && shown->isVisible()
             && std::string(shown->getCaption().asUTF8()).find(text) != std::string::npos)
             return true;
@@ -104,16 +98,8 @@ protected:
         ASSERT_TRUE(battle.game.ready()) << battle.game.installation.log();
         ASSERT_TRUE(battle.started()) << battle.game.installation.log();
         TacticLevelModule& level = *battle.game.level;
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_SPACE}, 2));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_SPACE}, 2));
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_M}, 1));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_M}, 2));
-        Ogre::OverlayElement* quit = landingPartyElement(BattlePlacer::QUIT_BUTTON);
-        ASSERT_NE(nullptr, quit);
-        ASSERT_TRUE(battle.click(battle.middleOf(*quit)));
-        ASSERT_FALSE(level.isDeployMode(0));
-        ASSERT_TRUE(battle.hold({SDL_SCANCODE_PAUSE}, 1));
-        ASSERT_TRUE(battle.letGo({SDL_SCANCODE_PAUSE}, 1));
+        ASSERT_TRUE(battle.leavePlacer());
+        ASSERT_TRUE(battle.togglePause());
         ASSERT_FALSE(level.paused());
         level.getCameraControllerManager()->deactivateActive();
         fight = level.getBattleOnBase();
@@ -200,7 +186,7 @@ TEST_F(TacticLevelCommandedLandingParty, theTransportSentIntoTheZoneLandsItsSold
     look(camera, middle + Ogre::Vector3(0.0f, 900.0f, 1600.0f), middle);
     ASSERT_TRUE(battle.frames(1));
     const Frame closed(battle.game.window());
-    Ogre::OverlayElement* button = landingPartyElement(LANDING_PARTY_BUTTON);
+    Ogre::OverlayElement* button = CommandedBattle::overlayElement(LANDING_PARTY_BUTTON);
     ASSERT_NE(nullptr, button);
     ASSERT_TRUE(button->isVisible()) << "the battle screen offers no landing";
     ASSERT_TRUE(battle.click(battle.middleOf(*button)));
@@ -224,14 +210,14 @@ TEST_F(TacticLevelCommandedLandingParty, theTransportSentIntoTheZoneLandsItsSold
     for (const char* list : {TLBattleOnBase::ENEMY_LIST, TLBattleOnBase::MY_LIST})
     {
         SCOPED_TRACE(list);
-        Ogre::OverlayElement& rows = *landingPartyElement(list);
+        Ogre::OverlayElement& rows = *CommandedBattle::overlayElement(list);
         EXPECT_GT(deploy_play::deployInkIn(open, rows, battle.game.window()), 20) << "no rows drawn";
         EXPECT_TRUE(landingPartyColoursApart(landingPartyColourIn(open, rows), landingPartyColourIn(closed, rows)))
             << landingPartyColourIn(open, rows) << " was there before";
     }
     EXPECT_LE(open.largestColourShare(), 0.6);
 
-    ASSERT_TRUE(battle.click(battle.middleOf(*landingPartyElement(TLBattleOnBase::SEND_BUTTON))));
+    ASSERT_TRUE(battle.click(battle.middleOf(*CommandedBattle::overlayElement(TLBattleOnBase::SEND_BUTTON))));
     ASSERT_TRUE(fight->isAshore() || fight->isSeized());
     const std::int32_t sent = level.getOnFrameStartedCount();
     ASSERT_TRUE(runUntil(sent + LANDING_PARTY_FIGHT_STEPS, [&] { return fight->isSeized(); }))
@@ -250,7 +236,7 @@ TEST_F(TacticLevelCommandedLandingParty, theTransportSentIntoTheZoneLandsItsSold
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(zone->isVisible());
     EXPECT_FALSE(button->isVisible());
-    Ogre::OverlayElement& panel = *landingPartyElement(LANDING_PARTY_PANEL);
+    Ogre::OverlayElement& panel = *CommandedBattle::overlayElement(LANDING_PARTY_PANEL);
     EXPECT_TRUE(landingPartyColoursApart(landingPartyColourIn(seized, panel), landingPartyColourIn(open, panel)))
         << "the window is still drawn: " << landingPartyColourIn(seized, panel);
     EXPECT_LE(seized.largestColourShare(), 0.6);
