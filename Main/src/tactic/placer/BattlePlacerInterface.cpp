@@ -20,6 +20,7 @@
 #include <OgreQuaternion.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -107,6 +108,15 @@ void BattlePlacer::hidePlacerScreens()
     hideScreens(shownAreas());
     mIsVisible = false;
     mHost.setPlacerShown(false);
+}
+
+void BattlePlacer::emptyLists()
+{
+    for (QM::CListBoxGuiElementNew* list : {mAreasList, mUnitsList})
+        if (list != nullptr)
+            list->removeAll();
+    mAreaNames.clear();
+    mUnitsListKeys.clear();
 }
 
 void BattlePlacer::closePlacer(const std::vector<TLArea*>& areas)

@@ -11,6 +11,7 @@
 #include "TLForest.h"
 #include "TLTerrainManager.h"
 #include "TLTreeManager.h"
+#include "TLUnit.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitManager.h"
 
