@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -215,10 +216,17 @@ TEST_F(TacticLevelCommandedCleanUp, threeThousandCommandedStepsAndTheEndLeaveNot
     const std::int32_t left = CLEANUP_STEPS - level.getOnFrameStartedCount();
     ASSERT_TRUE(game.run(left, CLEANUP_DRAWN_EVERY));
     EXPECT_GE(level.getOnFrameStartedCount(), CLEANUP_STEPS);
-    // The census sees the battle while it runs: its nodes, its models,
-    // its interface.
+    // The census sees the battle while it runs: the carrier's landing
+    // rings and the rows of the placer's lists among the rest.
     const EngineCensus during(scene);
-    EXPECT_NE("", during.newSince(before));
+    EXPECT_EQ(1u, during.materials.count("landring_material"));
+    for (const char* list : {BattlePlacer::AREAS_LIST, BattlePlacer::UNITS_LIST})
+    {
+        const std::string rows = std::string(list) + "/";
+        EXPECT_TRUE(std::any_of(during.elements.begin(), during.elements.end(),
+                                [&rows](const std::string& name) { return name.rfind(rows, 0) == 0; }))
+            << list;
+    }
     ASSERT_NE(nullptr, theQMIndicatorManager);
 
     const sample_fight::CleanEnd end = sample_fight::deactivate(game, units);
