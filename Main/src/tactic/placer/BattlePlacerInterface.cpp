@@ -20,7 +20,6 @@
 #include <OgreQuaternion.h>
 
 #include <cmath>
-#include <initializer_list>
 
 namespace
 {
@@ -108,15 +107,6 @@ void BattlePlacer::hidePlacerScreens()
     hideScreens(shownAreas());
     mIsVisible = false;
     mHost.setPlacerShown(false);
-}
-
-void BattlePlacer::emptyLists()
-{
-    for (QM::CListBoxGuiElementNew* list : {mAreasList, mUnitsList})
-        if (list != nullptr)
-            list->removeAll();
-    mAreaNames.clear();
-    mUnitsListKeys.clear();
 }
 
 void BattlePlacer::closePlacer(const std::vector<TLArea*>& areas)
