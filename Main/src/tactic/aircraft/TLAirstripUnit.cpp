@@ -29,6 +29,9 @@ const char* const CONSTRUCTOR = "TLAirstripUnit::TLAirstripUnit";
 const char* const RING_MATERIAL = "TL/LandingRing";
 const char* const RING_MATERIAL_COPY = "landring_material";
 constexpr std::size_t RING_MARKER_POOL = 20;
+// The decks' ring sets share one copy of the ring material, which goes
+// with the last of them: a battle leaves no copy behind.
+std::size_t ringSetsAlive = 0;
 constexpr Ogre::uint8 RING_RENDER_QUEUE = 50;
 constexpr float RING_NODE_BOUND = 1000.0f;
 constexpr float AREA_MARGIN = 200.0f;
@@ -42,6 +45,15 @@ constexpr float FAR_SIGHT_SQ = 5000.0f * 5000.0f;
 const char* const STRIP_KEYS[] = {"vStopPoint", "vTakeoffPoint", "vLandingPoint"};
 // The camera that flies with the local player's aircraft.
 const char* const PILOT_CAMERA = "CCPlane";
+
+void forgetRingMaterialCopy()
+{
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    if (materials == nullptr)
+        return;
+    if (Ogre::MaterialPtr copy = materials->getByName(RING_MATERIAL_COPY))
+        materials->remove(copy);
+}
 
 // Only carrier aircraft may land on a ship, so only their pilots are shown
 // a deck's rings.
@@ -207,6 +219,7 @@ void TLAirstripUnit::createRingNode()
     const Ogre::Vector3 bound(RING_NODE_BOUND, RING_NODE_BOUND, RING_NODE_BOUND);
     OgreExt::NodeBounds::setAABB(RingNode, true, -bound, bound);
     RingBillboards = scene->createBillboardSet(Name + "/airstrip_billboardset", RING_MARKER_POOL);
+    ++ringSetsAlive;
     RingBillboards->setDefaultDimensions(2.0f, 2.0f);
     Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
     if (materials.resourceExists(RING_MATERIAL))
@@ -234,6 +247,8 @@ void TLAirstripUnit::destroyRingNode()
         if (RingBillboards->isAttached())
             RingBillboards->detachFromParent();
         scene->destroyBillboardSet(RingBillboards);
+        if (--ringSetsAlive == 0)
+            forgetRingMaterialCopy();
     }
     if (Ogre::SceneNode* parent = RingNode->getParentSceneNode())
         parent->removeChild(RingNode);

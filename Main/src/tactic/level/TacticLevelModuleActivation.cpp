@@ -843,6 +843,8 @@ void TacticLevelModule::deactivate()
     // this one's sky.
     setSkyMaterial("SkyDome2");
     leaveDeployModes();
+    if (mBattlePlacer)
+        mBattlePlacer->emptyLists();
     sendSetPause(false);
     logInfo(DEACTIVATE, "6");
     mMode = 1;

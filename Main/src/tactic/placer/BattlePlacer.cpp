@@ -18,6 +18,7 @@
 
 #include <OgreOverlayManager.h>
 
+#include <initializer_list>
 #include <map>
 #include <ostream>
 
@@ -105,6 +106,17 @@ void BattlePlacer::stopListening()
         list->removeActionListener(&mUnitTypesListener);
     if (OgreExt::GuiElement* list = existingElement(AREAS_LIST))
         list->removeActionListener(this);
+}
+
+// Found by name: at shutdown the module may end its battle after the
+// screens are gone.
+void BattlePlacer::emptyLists()
+{
+    for (const char* name : {AREAS_LIST, UNITS_LIST})
+        if (auto* list = dynamic_cast<QM::CListBoxGuiElementNew*>(existingElement(name)))
+            list->removeAll();
+    mAreaNames.clear();
+    mUnitsListKeys.clear();
 }
 
 Ogre::Overlay* BattlePlacer::getOverlay() { return findOverlay(OVERLAY); }

@@ -328,6 +328,9 @@ public:
     // Only the screens go when the battle ends: its AI nodes and units are
     // gone by then, so nothing of the battle is turned or released.
     void hidePlacerScreens();
+    // The lists' rows are elements of their own, written with this battle's
+    // areas and units: they go with the battle.
+    void emptyLists();
     using ModalOverlay::show;
     void show(bool initial);
     // Both panels slide in or out together.

@@ -9,6 +9,7 @@
 #include "AINode.h"
 #include "BoundValues.h"
 #include "Log.h"
+#include "QMCC.h"
 #include "TLPlayerAIData.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
@@ -200,9 +201,12 @@ void GameDescriptor::serialize(const ObjectAttributeRef& object, bool loading)
     bindChildValue<WideStringAttribute>(object, "StrTime", StrTime, loading, function);
 }
 
+// A record read from a section keeps nothing of it: a record the load
+// leaves out is gone while the section lives on.
 DelayedUnitInfo::DelayedUnitInfo(const ObjectAttributeRef& saved) : mPlayerID(0), mAINode(nullptr)
 {
     serialize(saved, true);
+    detachTree(AttributeRef(saved));
 }
 
 bool DelayedUnitInfo::serialize(const ObjectAttributeRef& object, bool loading)
@@ -218,7 +222,11 @@ bool DelayedUnitInfo::serialize(const ObjectAttributeRef& object, bool loading)
     return true;
 }
 
-UnitPlacement::UnitPlacement(const ObjectAttributeRef& saved) : mUnit(nullptr) { serialize(saved, true); }
+UnitPlacement::UnitPlacement(const ObjectAttributeRef& saved) : mUnit(nullptr)
+{
+    serialize(saved, true);
+    detachTree(AttributeRef(saved));
+}
 
 bool UnitPlacement::serialize(const ObjectAttributeRef& object, bool loading)
 {
@@ -236,7 +244,11 @@ bool UnitPlacement::serialize(const ObjectAttributeRef& object, bool loading)
     return true;
 }
 
-FormationInfo::FormationInfo(const ObjectAttributeRef& saved) : mParentID(-1), mPlayerID(0) { serialize(saved, true); }
+FormationInfo::FormationInfo(const ObjectAttributeRef& saved) : mParentID(-1), mPlayerID(0)
+{
+    serialize(saved, true);
+    detachTree(AttributeRef(saved));
+}
 
 bool FormationInfo::serialize(const ObjectAttributeRef& object, bool loading)
 {
@@ -405,6 +417,9 @@ bool BattlePlacer::load(const ObjectAttributeRef& section)
     // them closed.
     if (mIsVisible && readChildValue<BooleanAttribute>(section, PANELS_OPEN_KEY, false, false, LOAD_PLACER))
         mHost.showMinimap(false);
+    // The members stay as loaded; the section is the caller's to keep and
+    // may outlive this placer.
+    detachTree(AttributeRef(section));
     return true;
 }
 

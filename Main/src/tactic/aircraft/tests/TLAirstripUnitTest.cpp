@@ -5,6 +5,7 @@
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
+#include <OgreMaterialManager.h>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -130,6 +131,32 @@ TEST_F(TLAirstripUnitTest, theFourRingsLeadDownToTheLandingPointWithMarkersOnlyF
         own.addLandingRing(Ogre::Vector3::ZERO, radius);
         EXPECT_EQ(markers, own.RingBillboards->getNumBillboards()) << radius;
     }
+}
+
+// The airfields' ring markers share one copy of the ring material, which
+// goes with the last markers that show it: a battle leaves no copy behind.
+TEST_F(TLAirstripUnitTest, theRingMaterialsCopyGoesWithTheLastRingMarkers)
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    if (!materials.resourceExists("TL/LandingRing"))
+        materials.create("TL/LandingRing", Ogre::RGN_DEFAULT);
+    TLAirstripUnit& first = airfield("first", Ogre::Vector3(1000, 0, 500));
+    TLAirstripUnit& second = airfield("second", Ogre::Vector3(-1000, 0, 500));
+    first.update();
+    second.update();
+    ASSERT_NE(nullptr, first.RingBillboards);
+    ASSERT_NE(nullptr, second.RingBillboards);
+    EXPECT_EQ("landring_material", first.RingBillboards->getMaterialName());
+    EXPECT_EQ("landring_material", second.RingBillboards->getMaterialName());
+    first.clearRings();
+    EXPECT_TRUE(materials.resourceExists("landring_material")) << "the second field's markers still show it";
+    second.clearRings();
+    EXPECT_FALSE(materials.resourceExists("landring_material"));
+    // Markers made again take a copy again.
+    first.createRingNode();
+    ASSERT_NE(nullptr, first.RingBillboards);
+    EXPECT_TRUE(materials.resourceExists("landring_material"));
+    first.clearRings();
 }
 
 TEST_F(TLAirstripUnitTest, theOwnerSeesTheRingsThroughThePilotsCameraWhileHeFliesAnAircraftThatMayLandThere)

@@ -4,6 +4,8 @@
 // after it, so that whatever the battle left behind shows as the names
 // added in between.
 
+#include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreRenderSystem.h>
 #include <OgreRenderTarget.h>
@@ -62,6 +64,20 @@ inline std::vector<std::string> namesAdded(const std::set<std::string>& before, 
     std::vector<std::string> added;
     std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(added));
     return added;
+}
+
+// The material of a font the engine holds: made as the font is first
+// drawn, it lasts as long as the font.
+inline bool isFontMaterial(const std::string& name)
+{
+    auto fonts = Ogre::FontManager::getSingleton().getResourceIterator();
+    while (fonts.hasMoreElements())
+    {
+        const Ogre::MaterialPtr& material = static_cast<Ogre::Font*>(fonts.getNext().get())->getMaterial();
+        if (material && material->getName() == name)
+            return true;
+    }
+    return false;
 }
 
 // How many threads the process runs.

@@ -9,6 +9,8 @@
 #include "ShapedCallRefusals.h"
 #include "StagedScript.h"
 
+#include "QMIndicatorManager.h"
+#include "TLCameraControllerManager.h"
 #include "TLScriptFunctions.h"
 #include "TLSelectionMarkManager.h"
 #include "TLStaticObject.h"
@@ -46,6 +48,8 @@ TEST_F(TacticLevelSampleDeployBattleTest, theHandedOverBattleIsDeployedFlownOver
     ASSERT_FALSE(HasFatalFailure());
     play.reinforce();
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(nullptr, theQMIndicatorManager) << "the battle's markers";
+    ASSERT_NE(nullptr, theTLCameraControllerManager) << "the overview camera and its paths";
     const sample_fight::CleanEnd end = play.end();
     sample_fight::expectCleanEnd(end);
     EXPECT_EQ(std::vector<std::string>{}, sample_fight::errorLines(end.log));
@@ -53,6 +57,8 @@ TEST_F(TacticLevelSampleDeployBattleTest, theHandedOverBattleIsDeployedFlownOver
     for (const char* overlay : {BattlePlacer::OVERLAY, BattlePlacer::UNITS_OVERLAY})
         EXPECT_FALSE(deploy_battle::overlayShown(overlay)) << overlay;
     EXPECT_EQ(nullptr, theTLAreaManager) << "the battle's areas went with it";
+    EXPECT_EQ(nullptr, theQMIndicatorManager) << "the battle's markers went with it";
+    EXPECT_EQ(nullptr, theTLCameraControllerManager) << "the overview camera's paths went with it";
 }
 
 // The deployment, the player's commands and the fight draw only from the

@@ -28,8 +28,6 @@
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 
-#include <OgreFont.h>
-#include <OgreFontManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreParticleSystem.h>
@@ -768,13 +766,8 @@ std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
 // finds again by name.
 bool worldKeptForTheNextBattle(const std::string& name)
 {
-    auto fonts = Ogre::FontManager::getSingleton().getResourceIterator();
-    while (fonts.hasMoreElements())
-    {
-        const Ogre::MaterialPtr& material = static_cast<Ogre::Font*>(fonts.getNext().get())->getMaterial();
-        if (material && material->getName() == name)
-            return true;
-    }
+    if (leftovers::isFontMaterial(name))
+        return true;
     for (const char* minimap : {TLUIMinimap::MAP_TEXTURE, TLUIMinimap::FRUSTUM_TEXTURE})
         if (leftovers::endsIn(name, std::string("/") + minimap))
             return true;
