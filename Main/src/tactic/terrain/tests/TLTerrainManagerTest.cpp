@@ -561,6 +561,7 @@ TEST_F(TLTerrainManagerTest, oneHeightmapLaidTwiceGivesEachPieceTheCoastOfItsOwn
 
 TEST_F(TLTerrainManagerTest, theCoastIsTheSameWhereverTheCameraStandsWhenTheMapLoads)
 {
+    useCoastCache();
     engine.writeScratch("seen.isle.pgm", TerrainTestEngine::sample("sample_isle.png"));
     engine.writeScratchBytes("seen.isle.coast", "5 1 256  shore 4  40 40 0  60 40 0  80 45 0  100 60 0");
     Ogre::Camera* camera = engine.scene->createCamera("LoadCam");
