@@ -580,6 +580,9 @@ TEST_F(TLTerrainManagerTest, theCoastIsTheSameWhereverTheCameraStandsWhenTheMapL
         eye->setPosition(place.eye);
         eye->lookAt(place.target, Ogre::Node::TS_WORLD);
         manager.reset();
+        // Each load works its coast out afresh: a cache kept from the
+        // first place would make every later one equal to it.
+        std::filesystem::remove_all(coastCache);
         manager = std::make_unique<TLTerrainManager>(root, &host);
         create("isle", "seen.isle.pgm", {0, -20, 0});
         strips.push_back(manager->getEntries().at(0)->coast->getStripVertices());
