@@ -78,7 +78,8 @@ public:
         {
             mTemplates[name] = unit->TemplateName;
             mSides[name] = unit->getPlayerId();
-            if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)))
+            // A carrier fights through its aircraft, which come later.
+            if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)) && deckOf(units, name) == nullptr)
                 mFighting.emplace(name, unit->getPosition());
             if (unit->TemplateName == "sample_aa")
                 mAAGuns.insert(name);
