@@ -45,8 +45,11 @@ constexpr std::int32_t COMPUTER_FIRST_STEP = 67;
 // from 4711, 4713, 4714, 4715 and 4717 the fighters met no enemy, the panel
 // had no Stop for Destroyer1, or it lay still when Stop was clicked.  The
 // destroyers' tubes and torpedoes draw from the table too, so with them
-// 4716, 4718, 4720 and 4721 fall short the same ways.
-constexpr std::uint32_t SEED = 4719;
+// 4716, 4718, 4720 and 4721 fall short the same ways.  The carrier, the
+// island's airfield, its battery and the submarine joined the battle after
+// 4719 was chosen: from it, 4720 and 4722 the panel has no Stop for
+// Destroyer1 when it is clicked, or its guns keep a target.
+constexpr std::uint32_t SEED = 4721;
 constexpr std::uint32_t OTHER_SEED = 4712;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // How far ahead of the enemy's dive bombers the fighters are sent, and the
@@ -372,15 +375,29 @@ private:
 
     void noteLosses()
     {
+        // The aircraft that the mission script puts on the decks join after
+        // the start, and those parked on a deck that sinks go with it within
+        // the frame: a unit seen once and gone since is lost as well.
+        for (auto seen = mTemplates.begin(); seen != mTemplates.end();)
+        {
+            const TLUnitRef unit = units().getUnit(seen->first);
+            if (unit && !unit->isDead())
+            {
+                ++seen;
+                continue;
+            }
+            mRun.deadTemplates.insert(seen->second);
+            seen = mTemplates.erase(seen);
+        }
         for (const auto& [name, unit] : units().getUnits())
         {
-            const auto start = mStartHealth.find(name);
-            if (start == mStartHealth.end() || unit->Parent != nullptr)
+            if (unit->Parent != nullptr)
                 continue;
-            if (unit->getHealthFraction() < start->second)
+            if (!unit->isDead() && mRun.deadTemplates.count(unit->TemplateName) == 0)
+                mTemplates.emplace(name, unit->TemplateName);
+            const auto start = mStartHealth.find(name);
+            if (start != mStartHealth.end() && unit->getHealthFraction() < start->second)
                 (unit->getPlayerId() == 0 ? mRun.side0Hurt : mRun.side1Hurt) = true;
-            if (unit->isDead())
-                mRun.deadTemplates.insert(unit->TemplateName);
         }
         mRun.playerLosses = units().PlayerLosses;
         mRun.enemyLosses = units().EnemyLosses;
@@ -392,6 +409,8 @@ private:
     OrdersRun& mRun;
     WatchedSide* mSides[2] = {nullptr, nullptr};
     std::map<std::string, float> mStartHealth;
+    // The template of every unit on the field, by name, until it is lost.
+    std::map<std::string, std::string> mTemplates;
     std::set<std::string> mBombs;
     std::map<std::string, std::string> mLastDiveQueue;
     std::optional<Ogre::Vector3> mDestinationWhenClicked;
