@@ -137,24 +137,29 @@ TLUnitController* shipGravity()
     return theTLUnitControllerManager->getController("Gravity").get();
 }
 
-// Where a fire port lies: an effect port hangs on a node of its own.
 // Composed from the nodes' own places up the tree.  The engine's derived
 // place of a node below the hull is only as fresh as the last drawn frame,
 // and a battle drawn on other steps than another (a loaded one) would find
 // its ports elsewhere and draw other numbers for its fires and bubbles.
-Ogre::Vector3 steppedWorldPosition(const Ogre::Node& node)
+Ogre::Vector3 steppedWorldPosition(const Ogre::Node* above, Ogre::Vector3 place)
 {
-    Ogre::Vector3 place = Ogre::Vector3::ZERO;
-    for (const Ogre::Node* at = &node; at != nullptr; at = at->getParent())
+    for (const Ogre::Node* at = above; at != nullptr; at = at->getParent())
         place = at->getOrientation() * (at->getScale() * place) + at->getPosition();
     return place;
 }
 
+// Where a fire port lies: an effect port hangs on a node of its own.
 Ogre::Vector3 shipPortPosition(const TLUnitComponent& port)
 {
     const auto* scene = dynamic_cast<const TLUnitSceneComponent*>(&port);
     if (scene != nullptr && scene->mOwnNode && scene->mSceneNode != nullptr)
-        return steppedWorldPosition(*scene->mSceneNode);
+    {
+        // A hidden port's node is taken off the hull; the port still lies
+        // where its node hangs when shown.
+        const Ogre::Node& node = *scene->mSceneNode;
+        const Ogre::Node* above = node.getParent() != nullptr ? node.getParent() : scene->mAttachParent;
+        return steppedWorldPosition(above, node.getPosition());
+    }
     return port.getWorldPosition();
 }
 

@@ -548,15 +548,22 @@ TEST_F(TLShipDamageTest, aPortOnItsOwnNodeIsFoundWhereTheHullNowStandsThoughNoFr
     ASSERT_TRUE(port->mOwnNode);
     port->mSceneNode->setPosition(0.0f, -4.0f, 0.0f);
     world.root()->_update(true, false);
-    // The hull goes down far enough to drown the port, and no frame is drawn.
-    ship.setPosition(Ogre::Vector3(0.0f, -40.0f, 0.0f));
-    damage.explosions.clear();
-    ship.spawnSinkingBubbles(1.0f, 1);
-    EXPECT_TRUE(damage.explosions.empty()) << "a bubble above the port where the hull stood";
-    // Back up where the port lies shallow again.
-    ship.setPosition(Ogre::Vector3(0.0f, 0.0f, 0.0f));
-    ship.spawnSinkingBubbles(1.0f, 1);
-    EXPECT_EQ(1u, damage.explosions.size());
+    // Hidden, the port's node is taken off the hull: it is found where it
+    // hangs when shown.
+    for (bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        port->setVisible(shown);
+        // The hull goes down far enough to drown the port, no frame drawn.
+        ship.setPosition(Ogre::Vector3(0.0f, -40.0f, 0.0f));
+        damage.explosions.clear();
+        ship.spawnSinkingBubbles(1.0f, 1);
+        EXPECT_TRUE(damage.explosions.empty()) << "a bubble above the port where the hull stood";
+        // Back up where the port lies shallow.
+        ship.setPosition(Ogre::Vector3(0.0f, 0.0f, 0.0f));
+        ship.spawnSinkingBubbles(1.0f, 1);
+        EXPECT_EQ(1u, damage.explosions.size());
+    }
 }
 
 TEST_F(TLShipDamageTest, bubblesFarFromTheCameraAreShownInNetworkPlayOnlyButDrawAlikeEverywhere)
