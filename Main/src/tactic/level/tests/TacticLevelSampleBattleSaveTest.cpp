@@ -32,7 +32,7 @@ namespace sample_battle_save
 using namespace sample_fight;
 using namespace save_resume;
 
-constexpr std::uint32_t BATTLE_SAVE_SEED = 1906;
+constexpr std::uint32_t BATTLE_SAVE_SEED = 1900;
 // The player takes the fighter over, then launches two of the carrier's
 // fighters, which are still on the deck or in its queue at the save.
 constexpr std::int32_t TAKE_OVER_STEP = 2000;
