@@ -6,6 +6,7 @@
 #   QM_BUILD_TARGETS="a b"  build only these targets instead of everything
 #   QM_BUILD_JOBS=N  compile N sources at once (default: the processors there are)
 #   QM_BENCH_OPTIMIZE=OFF  benchmarks unoptimised (they still build; for runs that time none)
+#   QM_HEADER_CHECK=OFF  no header is compiled alone (for runs that only test)
 #   QM_HEADER_CHECK_TESTS=OFF  the header check leaves out the test programs' support headers
 #   QM_QUICK_OPTIMIZE=ON   the game's libraries at -Og (for runs that only test)
 #   QM_HEADER_CHECK_COMPILER=clang++  the header checks that read the precompiled engine go to clang
@@ -48,7 +49,7 @@ sanitize=OFF; [ "${QM_SANITIZE:-0}" = "1" ] && sanitize=ON
 generator=()
 [ -f "$build/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DQM_WERROR=$werror -DQM_LINE_INFO_ONLY=$lineinfo -DQM_SANITIZE=$sanitize \
-    -DQM_BENCH_OPTIMIZE=${QM_BENCH_OPTIMIZE:-ON} -DQM_HEADER_CHECK_TESTS=${QM_HEADER_CHECK_TESTS:-ON} \
+    -DQM_BENCH_OPTIMIZE=${QM_BENCH_OPTIMIZE:-ON} -DQM_HEADER_CHECK=${QM_HEADER_CHECK:-ON} -DQM_HEADER_CHECK_TESTS=${QM_HEADER_CHECK_TESTS:-ON} \
     -DQM_HEADER_CHECK_COMPILER=${QM_HEADER_CHECK_COMPILER:-} -DQM_QUICK_OPTIMIZE=${QM_QUICK_OPTIMIZE:-OFF} \
     -DQM_TEST_COMPILER=${QM_TEST_COMPILER:-} ${QM_CMAKE_ARGS:-}
 targets=(); for target in ${QM_BUILD_TARGETS:-}; do targets+=(--target "$target"); done

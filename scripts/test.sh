@@ -6,6 +6,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QM_BUILD_DIR:-$root/build}
 "$root/scripts/setup.sh"
 export ALSOFT_DRIVERS=null QT_QPA_PLATFORM=offscreen QM_NONINTERACTIVE=1
+# Mesa's software renderer splits each frame over a thread per processor; the
+# suite already runs two tests per processor, so those threads mostly wait on
+# one another: drawing in the test's own thread gives the same pictures for
+# about a tenth less processor time on two cores.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # Sanitizer runs leave out the leaks that system libraries keep for the process's lifetime.
 if [ "${QM_SANITIZE:-0}" = "1" ]; then
     export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -596,10 +596,12 @@ void writeFlashPicture(const std::string& folder, const FlashPicture& picture)
 // The battle's sky: a dome of radius 100 around its node, a white glow at
 // the horizon darkening to a steady grey from 4 degrees up, so that each
 // time of day's material tints it by a colour a picture can be probed for.
-// Its skirt reaches below the horizon to meet the sea the camera sees.
+// It ends at the horizon: drawn after the sea and nearer than the sea's far
+// edge, anything of it below would cover the far sea with sky.  Below it,
+// past where the sea is drawn, the window shows the fog.
 const float DOME_RADIUS = 100.0f;
 const int DOME_SIDES = 32;
-const float DOME_RINGS[][2] = {{-10.0f, 1.0f}, {0.0f, 1.0f}, {4.0f, 0.7f}, {30.0f, 0.7f}, {60.0f, 0.7f}};
+const float DOME_RINGS[][2] = {{0.0f, 1.0f}, {4.0f, 0.7f}, {30.0f, 0.7f}, {60.0f, 0.7f}};
 const float DOME_TOP_SHADE = 0.7f;
 
 void addDomeVertex(std::vector<float>& positions, std::vector<Ogre::uint32>& colours, float elevation,

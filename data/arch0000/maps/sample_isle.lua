@@ -1,16 +1,7 @@
--- The sample map: one island, 8000 units square and up to 400 units high,
--- centred on the origin; its lowest ground (the sea floor around it) lies 20
--- units under the sea.
-tl_create_terrain_from_heightmap ("isle", "sample_isle.png", "Sample/Terrain", 64,
-    {x = -4000, y = -20, z = -4000}, {x = 8000, y = 400, z = 8000, is_size = true})
-
--- The battle zone: units leave the battle across its border, and retreating
--- ships and aircraft head for it.  It is never drawn.
-local zone = tl_create_area ("BattleZone", "Rectangular", "Invisible")
-if zone then
-    zone:set_dimensions (24000, 24000)
-    zone:set_position (0, 0)
-end
+-- The sample map: the sample island (its ground and battle zone), the
+-- landing zone off its eastern beach, the deployment areas south and north
+-- of it, and its buildings.
+require ("res://sample_isle_ground.lua")
 
 -- The landing zone: ships standing off the eastern beach may put soldiers
 -- ashore in a battle for the island's base.  Its outline stays clear until
@@ -27,14 +18,9 @@ end
 
 -- The deployment areas of a battle the player deploys in: the attacker's
 -- south of the island, the defender's north of it, both on water deep
--- enough for the ships' paths and wide enough for a fleet's formation.
--- They are drawn filled in their side's colour while the placer shows them.
+-- enough for the ships' paths.
 local function deployment_area (name, z)
-    local area = tl_create_area (name, "Rectangular", "Solid")
-    if area then
-        area:set_dimensions (3000, 1100)
-        area:set_position (0, z)
-    end
+    sample_isle_deployment_area (name, 0, z)
 end
 deployment_area ("Attack1", 3400)
 deployment_area ("Defend1", -3400)

@@ -10,10 +10,20 @@ function toggle_pause ()
     tl_set_paused (not tl_is_paused (), true)
 end
 
+-- A battle's own script may define deploy_on_interface (), which runs once
+-- the opening flight has given the interface back.  The scripts of every
+-- battle share this state: an earlier battle's function must not run in the
+-- next one.
+deploy_on_interface = nil
+
 -- The end of the camera flight that opens a battle with a deployment: the
--- interface hidden during the flight comes back.
+-- interface hidden during the flight comes back, then the battle's script
+-- has its say.
 function enable_interface ()
     tl_disable_interface (false)
+    if type (deploy_on_interface) == "function" then
+        deploy_on_interface ()
+    end
 end
 
 -- Builds the battle's map: `name` is a mission's map, a battle's map or the

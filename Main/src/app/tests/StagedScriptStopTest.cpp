@@ -3,6 +3,7 @@
 // TestInstallation.h).  The sample map's script is replaced through the
 // sample mod's folder, whose files come before the archives'.
 
+#include "ListedSampleMaps.h"
 #include "TestInstallation.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,11 @@ TEST(StagedScriptStop, cacheCreationCountsAMapWhoseScriptFailsAsFailedAndNamesIt
         const std::string log = installation.log();
         EXPECT_NE(std::string::npos, findMapFailure(log, c.error)) << log;
         EXPECT_NE(std::string::npos, log.find("the map sample_isle could not be built; its cache is not made"));
-        EXPECT_NE(std::string::npos, log.find("cache creation failed for 1 of 1 maps"));
+        // The other listed maps stand on the island's ground, not on the
+        // sample map's script: they are built.
+        EXPECT_NE(std::string::npos,
+                  log.find("cache creation failed for 1 of " + std::to_string(listedSampleMaps().size()) + " maps"));
+        EXPECT_EQ(1, count(log, "could not be built; its cache is not made"));
         EXPECT_EQ(std::string::npos, log.find("finish create cache for all maps"));
     }
 }

@@ -36,6 +36,10 @@ constexpr float MOVE_TO_KAMIKAZE_AIM_RANGE = 600.0f;
 constexpr float MOVE_TO_FINAL_DIVE_RANGE = 300.0f;
 constexpr float MOVE_TO_TERRAIN_LOOK_AHEAD = 500.0f;
 constexpr float MOVE_TO_CEILING = 2300.0f;
+// The height an aircraft keeps over land whatever point it steers at, and
+// the places along its nose where the land is looked at.
+constexpr float MOVE_TO_LAND_CLEARANCE = 50.0f;
+constexpr int MOVE_TO_LAND_STATIONS = 4;
 
 // The target a kamikaze dives into; null for any other aircraft.
 const TLUnit* moveToKamikazeTarget(const TLUnit& unit)
@@ -154,7 +158,9 @@ bool AICMoveTo::steer()
         moveOn(node, *plane, speed, 0.0f);
         return true;
     }
-    const Ogre::Vector3 point = steeringPointFor(*unit, node, *plane, speed);
+    Ogre::Vector3 point = steeringPointFor(*unit, node, *plane, speed);
+    if (!finalDive)
+        keepOffTheLand(node, point);
     const Turn turn = turnTowards(node, point, rates, finalDive);
     plane->rigidBody.angularVelocity = Ogre::Vector3(turn.roll, turn.yaw, turn.pitch);
     const float dt = G::getCommandStep();
@@ -217,6 +223,31 @@ Ogre::Vector3 AICMoveTo::wayOutPoint(const TLUnit& unit, Ogre::Vector3 point)
     point.y = std::max(point.y, moveToGround(point.x, point.z) + moveToKeptHeight(unit));
     point.y = std::min(point.y, MOVE_TO_CEILING);
     return point;
+}
+
+void AICMoveTo::keepOffTheLand(const Ogre::SceneNode& node, Ogre::Vector3& point)
+{
+    // The terrain check keeps the flying height only on some steps, a point
+    // renewed every step (a run on a moving ship) may never be checked, and
+    // an approach to land does not check at all: without this floor any of
+    // them flies the aircraft into high ground on its way.  Open water gives
+    // no floor, so runs and approaches over the sea go as low as they aim.
+    const TLUnitHost* host = TLUnitHost::get();
+    if (host == nullptr)
+        return;
+    const Ogre::Vector3 position = node.getPosition();
+    const Ogre::Vector3 level = G::compute(node, G::LEVEL_FORWARD).levelForward;
+    // Land beyond the point is none of the aircraft's business: it may turn
+    // or be taken over there.
+    const float reach =
+        std::min(MOVE_TO_TERRAIN_LOOK_AHEAD, Ogre::Vector2(point.x - position.x, point.z - position.z).length());
+    for (int station = 0; station <= MOVE_TO_LAND_STATIONS; ++station)
+    {
+        const Ogre::Vector3 at = position + level * (reach * static_cast<float>(station) / MOVE_TO_LAND_STATIONS);
+        const float ground = host->getTerrainHeight(at.x, at.z);
+        if (ground > 0.0f)
+            point.y = std::max(point.y, ground + MOVE_TO_LAND_CLEARANCE);
+    }
 }
 
 Ogre::Vector3 AICMoveTo::steeringPointFor(const TLUnit& unit, const Ogre::SceneNode& node, TLPlaneUnitData& plane,

@@ -60,6 +60,9 @@ private:
     // The way out of the turning circle, `point`, kept in the height band
     // that the move point keeps.
     static Ogre::Vector3 wayOutPoint(const TLUnit& unit, Ogre::Vector3 point);
+    // Lifts the point to steer at over the land under the aircraft and along
+    // its nose up to the point, whether the terrain check runs or not.
+    static void keepOffTheLand(const Ogre::SceneNode& node, Ogre::Vector3& point);
     Turn turnTowards(const Ogre::SceneNode& node, const Ogre::Vector3& point, const Rates& rates,
                      bool finalDive) const;
     void moveSurfaces(TLUnit& unit, const Turn& turn, const Rates& rates) const;

@@ -79,6 +79,7 @@ public:
     // aircraft's professionalism.
     void takeStrategicRecord() override;
     void addEngineTexture(Ogre::TextureUnitState* layer) override { EngineTextures.push_back(layer); }
+    void removeEngineTexture(Ogre::TextureUnitState* layer) override;
     // Loiters where it is.
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
     Ogre::Vector3 getTargetPosition() const override;

@@ -123,6 +123,11 @@ void TLAirUnit::switchEngineEffects(bool on)
     EngineEffectsOn = on;
 }
 
+void TLAirUnit::removeEngineTexture(Ogre::TextureUnitState* layer)
+{
+    EngineTextures.erase(std::remove(EngineTextures.begin(), EngineTextures.end(), layer), EngineTextures.end());
+}
+
 void TLAirUnit::scaleEngineTextures(float throttle) const
 {
     const Ogre::Real factor = -2.0f * throttle - 0.2f;

@@ -909,7 +909,9 @@ private:
     // The view a battle opens with: "CameraPosition" and "CameraDirection"
     // of the battle info, when it has them.
     void placeStartCamera();
-    // The sky's colour behind the dome, where nothing else is drawn.
+    // The colour the window shows where nothing is drawn (past the sea's far
+    // edge, below the dome's rim): the fog's, which has swallowed all that
+    // far, else a plain sky.  Follows the fog every frame, as scripts set it.
     void setSkyBackground();
     std::string chooseEnvironment(float cloudsDist, std::int32_t timeOfDay) const;
     void createSkyNode();

@@ -952,6 +952,9 @@ void TacticLevelModule::releaseBattleManagers()
         mSceneManager->removeRenderQueueListener(overlays);
     mSceneManager->removeRenderQueueListener(this);
     destroyHorizon();
+    // The sea's render targets and the advanced sea's textures belong to
+    // this battle: the next one makes its own for its own options.
+    destroySea();
     destroySky();
     destroyLight();
     mPlayerUnitArr.fill(nullptr);

@@ -604,6 +604,7 @@ bool TacticLevelModule::frameStarted(const Ogre::FrameEvent& event)
     if (mTerrainManager != nullptr)
         mTerrainManager->update();
     followCameraWithSky();
+    setSkyBackground();
     placeSunAndFlares();
     if (mIconManager && mCamera != nullptr)
         mIconManager->update(mCamera);

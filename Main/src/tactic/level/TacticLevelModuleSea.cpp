@@ -12,6 +12,7 @@
 #include "TreeValues.h"
 
 #include "OgreExt/ParticleSettings.h"
+#include "OgreExt/RenderTextures.h"
 
 #include <OgreCamera.h>
 #include <OgreGpuProgramManager.h>
@@ -129,11 +130,12 @@ std::int32_t reflectionOption(const AttributeRef& value, const char* key)
 
 void TacticLevelModule::setSkyBackground()
 {
-    if (Ogre::Viewport* view = mCamera != nullptr ? mCamera->getViewport() : nullptr)
-    {
-        view->setBackgroundColour(PLAIN_SKY_COLOUR);
-        view->setClearEveryFrame(true);
-    }
+    Ogre::Viewport* view = mCamera != nullptr ? mCamera->getViewport() : nullptr;
+    if (view == nullptr)
+        return;
+    const bool fogged = mSceneManager != nullptr && mSceneManager->getFogMode() != Ogre::FOG_NONE;
+    view->setBackgroundColour(fogged ? mSceneManager->getFogColour() : PLAIN_SKY_COLOUR);
+    view->setClearEveryFrame(true);
 }
 
 void TacticLevelModule::createSea(const ObjectAttributeRef& section)
@@ -365,7 +367,8 @@ void TacticLevelModule::destroyReflectionTarget()
     target->removeAllViewports();
     target->setActive(false);
     target->removeAllListeners();
-    Ogre::TextureManager::getSingleton().remove(texture);
+    // The water's material may still hold the texture.
+    OgreExt::removeTextureAndTargets(texture);
 }
 
 void TacticLevelModule::applySeaOption(const ObjectAttributeRef& environment)

@@ -174,6 +174,7 @@ void BattlePlacer::resetForNewBattle()
     mIsInitialDeploy = true;
     mIsMinimapVisible = true;
     mCurrentRootFormation = AttributeRef();
+    mRootTemplates.clear();
     mAirgroups.clear();
     mInitialUnits.clear();
     mTypeHints.clear();

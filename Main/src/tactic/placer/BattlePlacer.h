@@ -271,7 +271,8 @@ public:
                                                          UnplacedLists& unplaced);
     // Throws for a record filed under another player.
     void checkUnitsMapErrors();
-    // Null without a record of the unit; a carrier keeps its own zone.
+    // The player's area with the greatest sum of distances to his rival's
+    // areas; null without a record of the unit; a carrier keeps its own zone.
     TLArea* chooseDeployZone(UnitPlacement& placement);
     Ogre::Vector3 getFormationOffset(std::int32_t formation) const;
     void notifyOwnerPlaced(const std::string& unitName, std::int32_t player);
@@ -360,7 +361,13 @@ public:
     bool mIsFirstTime = true;
     bool mIsMinimapVisible = true;
     bool mIsCameraFly = false;
+    // The placer's panels slid in, the minimap folded away for them.
+    bool mPanelsOpen = false;
     AttributeRef mCurrentRootFormation;
+    // Each root formation's slot template, by the root's number: a unit
+    // takes its slot from its own root's, whichever player's tree was read
+    // last.
+    std::map<std::int32_t, AttributeRef> mRootTemplates;
     StringTable mStrings;
     std::array<AttributeRef, PLAYERS> mModificationsByPlayer;
     GameDescriptor mGameDescriptor;
@@ -414,7 +421,9 @@ private:
     void queueForInitialDeploy(DelayedUnitInfo& record, std::int32_t kind);
     void linkAirgroup(TLUnit& unit, std::int32_t airgroup);
     // False when no template has the unit's slot.
-    bool findSlot(UnitPlacement& placement, std::int32_t type);
+    bool findSlot(UnitPlacement& placement, std::int32_t type, const AttributeRef& root);
+    // The template of the formation's root; the last root read without one.
+    AttributeRef rootTemplateOf(std::int32_t formation) const;
     bool collides(TLUnit& unit, const Ogre::Vector3& position) const;
     // The unit itself or one of its turrets, guns and decks, which stand on
     // it wherever it goes.

@@ -212,7 +212,8 @@ TLArea* BattlePlacer::chooseDeployZone(UnitPlacement& placement)
     getPlayerAreas(rival, static_cast<std::uint8_t>(std::abs(player - 1)));
     if (own.empty() || rival.empty())
         return nullptr;
-    // Keyed by the inverse sum: of equal sums the later zone wins.
+    // Keyed by the inverse sum, so the zone farthest from the rival's comes
+    // first: of equal sums the later zone wins.
     std::map<float, TLArea*> byNearness;
     for (TLArea* zone : own)
     {

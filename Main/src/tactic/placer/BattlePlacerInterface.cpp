@@ -19,7 +19,6 @@
 #include <OgreOverlayElement.h>
 #include <OgreQuaternion.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -134,9 +133,10 @@ void BattlePlacer::turnRivalsToFace()
     // Both groups about one point give no direction to face.
     if (between.isZeroLength())
         return;
-    const Ogre::Vector3 d = between.normalisedCopy();
-    const float angle =
-        Ogre::Math::Sign(d.x) * std::acos(std::clamp(d.z, -1.0f, 1.0f)) - Ogre::Math::HALF_PI;
+    // The turn that takes a bow along x onto the line to the player's group;
+    // the angle's quadrant comes from both components, so a rival due north
+    // or south of the player turns the right way too.
+    const float angle = std::atan2(between.x, between.z) - Ogre::Math::HALF_PI;
     checkUnitOutOfZone(others.front()->getPlayerId(), others, angle, MODE_RELATIVE_TURN);
 }
 
@@ -150,6 +150,7 @@ void BattlePlacer::show(bool initial)
 
 void BattlePlacer::showPanels(bool open)
 {
+    mPanelsOpen = open;
     for (const char* name : {PLACER_PANEL, UNITS_PANEL})
         if (Ogre::OverlayElement* panel = findOverlayElement(name))
             panel->setLeft(open ? PANELS_OPEN_LEFT : PANELS_CLOSED_LEFT);

@@ -385,7 +385,11 @@ void BattlePlacer::loadFormationTemplates(std::int32_t player, const ObjectAttri
         mCurrentFormationsCount.clear();
     }
     if (parent == -1)
+    {
         mCurrentRootFormation = loadRootTemplate(name);
+        if (id >= 0)
+            mRootTemplates[id] = mCurrentRootFormation;
+    }
     if (id >= 0 && mFormationsInfo.count(id) == 0)
         mFormationsInfo[id] =
             SharedRef<FormationInfo>(new FormationInfo(static_cast<std::uint8_t>(player), parent, formationTypeText(name)));
@@ -489,7 +493,7 @@ void BattlePlacer::registerUnit(TLUnit* unit, const AttributeRef& record)
     mUnits.emplace(formation, placement);
     const std::int32_t type = unitTypeOf(*unit);
     linkAirgroup(*unit, childInt(record, "AirgroupId"));
-    if (type < 0 || !findSlot(*placement, type))
+    if (type < 0 || !findSlot(*placement, type, rootTemplateOf(formation)))
         (plane ? mPlanes : mUndeployedUnits).push_back(unit);
     rereadWhileGunsWait(*unit);
 }
@@ -503,7 +507,23 @@ void BattlePlacer::linkAirgroup(TLUnit& unit, std::int32_t airgroup)
         mAirgroupsLinks[airgroup] = strips.front();
 }
 
-bool BattlePlacer::findSlot(UnitPlacement& placement, std::int32_t type)
+AttributeRef BattlePlacer::rootTemplateOf(std::int32_t formation) const
+{
+    // A parent chain that loops back would never end: each formation counts once.
+    std::set<std::int32_t> seen;
+    std::int32_t root = formation;
+    for (auto found = mFormationsInfo.find(root); found != mFormationsInfo.end() && seen.insert(root).second;
+         found = mFormationsInfo.find(root))
+    {
+        if (found->second->mParentID < 0)
+            break;
+        root = found->second->mParentID;
+    }
+    const auto known = mRootTemplates.find(root);
+    return known != mRootTemplates.end() ? known->second : mCurrentRootFormation;
+}
+
+bool BattlePlacer::findSlot(UnitPlacement& placement, std::int32_t type, const AttributeRef& root)
 {
     const auto mapped = mSlotGroupByType.find(type);
     const std::int32_t group = mapped != mSlotGroupByType.end() ? mapped->second : type;
@@ -512,8 +532,8 @@ bool BattlePlacer::findSlot(UnitPlacement& placement, std::int32_t type)
     placement.mUnitNumInFormation = ++count;
     const std::string path = std::to_string(group) + ".Unit" + std::to_string(count) + ".Translate";
     AttributeRef slot;
-    if (const ObjectAttributeRef root = recordObject(mCurrentRootFormation))
-        slot = root->findByDottedPath(path);
+    if (const ObjectAttributeRef tree = recordObject(root))
+        slot = tree->findByDottedPath(path);
     if (!slot)
     {
         if (!templateList())

@@ -28,6 +28,8 @@ namespace
 {
 const char* const SAVE_PLACER = "BattlePlacer::save";
 const char* const LOAD_PLACER = "BattlePlacer::load";
+const char* const PANELS_OPEN_KEY = "PanelsOpen";
+const char* const ROOT_TEMPLATES_KEY = "RootTemplates";
 
 const char* placerSaveFunction(bool loading) { return loading ? LOAD_PLACER : SAVE_PLACER; }
 
@@ -274,6 +276,7 @@ bool BattlePlacer::save(const ObjectAttributeRef& section)
     if (!section)
         return false;
     serializeState(section, false);
+    writeChildValue<BooleanAttribute>(section, PANELS_OPEN_KEY, mPanelsOpen);
     saveFormations(section);
     writeUnitNames(section, "UndeployedUnits", mUndeployedUnits);
     writeUnitNames(section, "Planes", mPlanes);
@@ -289,6 +292,12 @@ void BattlePlacer::saveFormations(const ObjectAttributeRef& section)
     section->removeChild("CurrentRootFormation");
     if (mCurrentRootFormation)
         newCollection(section, "CurrentRootFormation")->addChild(mCurrentRootFormation->share(nullptr, true));
+    // Each root's template, by the root's number: a unit added after a load
+    // takes the slot its own root gives, as it would have before.
+    const ObjectAttributeRef roots = newCollection(section, ROOT_TEMPLATES_KEY);
+    for (const auto& [id, tree] : mRootTemplates)
+        if (tree)
+            ObjectAttributeRef(roots->createChild(ATTR_OBJECT, std::to_string(id)))->addChild(tree->share(nullptr, true));
     const ObjectAttributeRef counts = newCollection(section, "CurrentFormationsCount");
     for (const auto& [zone, groups] : mCurrentFormationsCount)
     {
@@ -394,6 +403,10 @@ bool BattlePlacer::load(const ObjectAttributeRef& section)
             mActiveZoneNames[player] = chosenZones[player];
     if (mIsVisible)
         selectAreaInList(getActiveZoneName(mHost.getUnitHost().getMyPlayerNum()));
+    // The panels as the player left them: a section without the key had
+    // them closed.
+    if (mIsVisible && readChildValue<BooleanAttribute>(section, PANELS_OPEN_KEY, false, false, LOAD_PLACER))
+        mHost.showMinimap(false);
     return true;
 }
 
@@ -402,6 +415,16 @@ void BattlePlacer::loadFormations(const ObjectAttributeRef& section)
     const ObjectAttributeRef root = savedCollection(section, "CurrentRootFormation");
     if (root && root->childCount() > 0)
         mCurrentRootFormation = root->childrenBegin()->second->share(nullptr, true);
+    // A section without the roots' templates keeps what the battle's tree
+    // gave, else the current root's serves every unit.
+    if (const ObjectAttributeRef roots = savedCollection(section, ROOT_TEMPLATES_KEY))
+    {
+        mRootTemplates.clear();
+        forEachSavedObject(roots, ROOT_TEMPLATES_KEY, [this](const std::string& id, const ObjectAttributeRef& saved) {
+            if (saved->childCount() > 0)
+                mRootTemplates[parseInt(id)] = saved->childrenBegin()->second->share(nullptr, true);
+        });
+    }
     mCurrentFormationsCount.clear();
     forEachSavedObject(savedCollection(section, "CurrentFormationsCount"), "CurrentFormationsCount",
                        [this](const std::string& zone, const ObjectAttributeRef& groups) {

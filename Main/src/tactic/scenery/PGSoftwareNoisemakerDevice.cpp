@@ -9,6 +9,7 @@
 #include "PGGridIndices.h"
 
 #include "OgreExt/Exception.h"
+#include "OgreExt/RenderTextures.h"
 
 #include <OgreCamera.h>
 #include <OgreHardwareBufferManager.h>
@@ -47,9 +48,8 @@ const Ogre::String& waterGroup()
 
 void removeTexture(Ogre::TexturePtr& texture)
 {
-    if (!texture)
-        return;
-    Ogre::TextureManager::getSingleton().remove(texture);
+    // The surface's effect may still hold the normal map as a layer.
+    OgreExt::removeTextureAndTargets(texture);
     texture.reset();
 }
 

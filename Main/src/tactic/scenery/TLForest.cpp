@@ -325,8 +325,11 @@ void TLForest::rebuildGeometry()
     const Ogre::Vector3 eye = mCamera->getDerivedPosition();
     const Ogre::Sphere range(eye, mKind.visibilityRange);
     TLForestVertex* out = nullptr;
+    // The buffer holds room for every tree of the map, and a discarding lock
+    // has the driver allocate all of it anew: the trees in view are written
+    // over its start as it stands, so a rebuild costs what is in view.
     if (mBuffer)
-        out = static_cast<TLForestVertex*>(mBuffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
+        out = static_cast<TLForestVertex*>(mBuffer->lock(Ogre::HardwareBuffer::HBL_NORMAL));
     // A cell is seen when the trees standing in it could be: its flat box
     // raised to the forest's height, since ground (and the trees on it)
     // reaches hundreds above the sea.

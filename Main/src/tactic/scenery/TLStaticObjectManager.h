@@ -235,7 +235,8 @@ public:
     std::size_t getAttachQueueSize();
     std::size_t getDetachQueueSize();
     std::size_t getSyncQueueSize();
-    // The objects that chose their level of detail in the last visit.
+    // The objects that chose their level of detail in the last visit; in
+    // fast mode those of the clusters that were given a level.
     std::size_t getVisitedObjectCount() const { return mVisitedObjects; }
 
     // "x" of a leaf's cache file: its id in base 36, lower-case digits.

@@ -191,12 +191,19 @@ void TLStaticObjectManager::visitCluster(TLStaticCluster& cluster, Ogre::Camera&
     if (mFastUpdate)
     {
         const float distanceSq = cluster.getCentre().squaredDistance(ground);
+        int lod = -1;
         if (distanceSq < FAST_LOD_DISTANCES[0] * FAST_LOD_DISTANCES[0])
-            cluster.setLod(0);
+            lod = 0;
         else if (distanceSq < FAST_LOD_DISTANCES[1] * FAST_LOD_DISTANCES[1])
-            cluster.setLod(1);
+            lod = 1;
         else if (distanceSq < VISIT_RADIUS * VISIT_RADIUS)
-            cluster.setLod(2);
+            lod = 2;
+        // The cluster's level stands for each of its objects.
+        if (lod >= 0)
+        {
+            cluster.setLod(lod);
+            mVisitedObjects += cluster.getObjects().size();
+        }
         if (!cluster.isBuilt())
             cluster.rebuild();
         return;

@@ -301,7 +301,7 @@ bool CWaterCoastManager::generateFromFile(const std::string& name, const CoastFi
     return true;
 }
 
-bool CWaterCoastManager::createCoastLineFromFile(const std::string& name)
+bool CWaterCoastManager::createCoastLineFromFile(const std::string& name, bool cached)
 {
     static const char* const FUNCTION = "CWaterCoastManager::createCoastLineFromFile";
     const std::string resource =
@@ -334,7 +334,7 @@ bool CWaterCoastManager::createCoastLineFromFile(const std::string& name)
     // What the scan found stays when the file turns out unusable.
     const std::vector<Ogre::Vector3> seaward(mSeaward), shore(mShore), directions(mDirections);
     clearCoast();
-    if (!loadCoastLineFromCache(resource, file.key, mStrip))
+    if (!cached || !loadCoastLineFromCache(resource, file.key, mStrip))
     {
         if (!parsed)
             logError(FUNCTION, "Coast file " + name + " is malformed: " + error + "; the coast of the height grid stays.");
@@ -346,7 +346,8 @@ bool CWaterCoastManager::createCoastLineFromFile(const std::string& name)
             mDirections = directions;
             return false;
         }
-        saveCoastLineToCache(resource, file.key, mStrip);
+        if (cached)
+            saveCoastLineToCache(resource, file.key, mStrip);
     }
     buildCoastLine(camera);
     return true;

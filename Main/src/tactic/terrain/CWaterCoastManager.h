@@ -50,7 +50,8 @@ public:
     // `name` is "res:\" + the coast file's resource name.  True when the coast
     // came from that file (through its cache or generated); false, with the
     // coast as it was, when there is no such file or it cannot be read.
-    bool createCoastLineFromFile(const std::string& name);
+    // Without `cached` the cache is neither read nor written.
+    bool createCoastLineFromFile(const std::string& name, bool cached = true);
     // Once per frame; a null camera means the host's main camera.
     void update(Ogre::Camera* camera);
     // Off removes the coast line and every wave; on lets the next rebuild

@@ -148,10 +148,21 @@ void TLTerrainManager::createTerrainFromHeightMap(const std::string& name, const
     CWaterCoastManager* coast = addPiece(piece);
     const std::string coastFile = coastFileName(heightMapName);
     if (!coastFile.empty())
-        coast->createCoastLineFromFile("res:\\" + coastFile);
+        coast->createCoastLineFromFile("res:\\" + coastFile, mayUseCoastCache(coastFile, *piece));
     if (mHost != nullptr)
         mHost->onTerrainPieceAdded(piece, pathMapSize);
     loadTimer.report("Loading roamMesh: ");
+}
+
+bool TLTerrainManager::mayUseCoastCache(const std::string& coastFile, const TLTerrainPiece& piece)
+{
+    // The cache is named after the coast file and holds world places: of a
+    // height map laid at several places, the first place's coast alone goes
+    // through it, or every other place would read that place's coast.
+    Ogre::Matrix4 world;
+    piece.getWorldTransform(&world);
+    const auto [place, first] = mCoastCachePlaces.emplace(coastFile, world);
+    return first || place->second == world;
 }
 
 void TLTerrainManager::createTerrainFromMesh(const std::string& name, const std::string& surfaceMeshName,

@@ -4,8 +4,10 @@
 #include "SharedRef.h"
 #include "TLTerrainPiece.h"
 
+#include <OgreMatrix4.h>
 #include <OgreVector.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +99,9 @@ private:
     bool acceptPiece(const char* function, const std::string& name, const std::string& nodeName) const;
     // Files the piece with its coast, scanned from its heightmap.
     CWaterCoastManager* addPiece(TLTerrainPiece* piece);
+    // Whether the piece's coast may be read from and written to the coast
+    // file's cache: only at the place where this battle first laid it.
+    bool mayUseCoastCache(const std::string& coastFile, const TLTerrainPiece& piece);
     // Logs the refusal of any other than the four square sizes.
     static bool acceptHeightMapSize(const std::string& heightMapName, Ogre::uint32 width, Ogre::uint32 height);
     // Before the codec decodes the file: false (with an error) for a format
@@ -106,6 +111,7 @@ private:
 
     std::vector<SharedRef<TLTerrainEntry>> mEntries;
     std::vector<std::string> mNodeNames;
+    std::map<std::string, Ogre::Matrix4> mCoastCachePlaces;
     Ogre::SceneNode* mParentNode;
     const TLTerrainHost* mHost;
     bool mShowCoast = true;

@@ -445,6 +445,8 @@ public:
     bool hideComponentModel(const std::string& name, bool hide);
     // An engine part's glowing texture layer, which only aircraft animate.
     virtual void addEngineTexture(Ogre::TextureUnitState* layer) { (void)layer; }
+    // The layer's part leaves the unit and takes its materials with it.
+    virtual void removeEngineTexture(Ogre::TextureUnitState* layer) { (void)layer; }
     // The fuel the aircraft can hold changed (a drop tank was hung); only
     // aircraft keep a maximum to recompute.
     virtual void updateMaxFuel() {}

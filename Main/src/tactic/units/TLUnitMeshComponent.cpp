@@ -74,6 +74,7 @@ TLUnitMeshComponent::~TLUnitMeshComponent()
         mEntity->_getManager()->destroyEntity(mEntity);
         mEntity = nullptr;
     }
+    releaseOwnMaterials();
 }
 
 void TLUnitMeshComponent::readLevel(const ObjectAttributeRef& port, const std::string& key, double factor,
@@ -194,12 +195,14 @@ void TLUnitMeshComponent::createEntity()
     mEntityTried = true;
     if (mMeshName.find("Dummy") == std::string::npos && mUnit != nullptr && mSceneNode != nullptr)
     {
+        Ogre::MeshPtr mesh;
+        std::vector<Ogre::MaterialPtr> shared;
         try
         {
             OgreExt::ScopedSilentMode silent;
-            const Ogre::MeshPtr mesh = loadMesh(mMeshName);
+            mesh = loadMesh(mMeshName);
             if (mPortKind == PORT_V && (mUnit->Flags & TLUnit::UF_IS_PLANE) != 0)
-                cloneEngineMaterials(*mesh);
+                shared = cloneEngineMaterials(*mesh);
             if (mesh->getNumLodLevels() <= 1 && !mLod3Mesh.empty())
                 addLevels(mMeshName);
             mEntityName = mUnit->getEngineName() + "/" + mName;
@@ -212,30 +215,71 @@ void TLUnitMeshComponent::createEntity()
                                                                 + error.getDescription());
             mEntity = nullptr;
         }
+        if (mesh)
+            restoreSharedMaterials(*mesh, shared);
+        if (mEntity == nullptr)
+            releaseOwnMaterials();
     }
     attachEntity();
 }
 
-void TLUnitMeshComponent::cloneEngineMaterials(Ogre::Mesh& mesh)
+std::vector<Ogre::MaterialPtr> TLUnitMeshComponent::cloneEngineMaterials(Ogre::Mesh& mesh)
 {
     // Each aircraft animates its own engine glow with its throttle: the
     // clones go on the shared mesh before the entity is made, so the new
     // entity starts with materials no other aircraft drives.
+    std::vector<Ogre::MaterialPtr> shared;
     for (Ogre::SubMesh* subMesh : mesh.getSubMeshes())
     {
         const Ogre::MaterialPtr original = Ogre::MaterialManager::getSingleton().getByName(
             subMesh->getMaterialName(), mesh.getGroup());
+        shared.push_back(original);
         if (!original)
             continue;
         const Ogre::MaterialPtr clone = original->clone(QMCC::makeUniqueNumberedName());
         if (!clone->isLoaded())
             clone->load();
         subMesh->setMaterialName(clone->getName(), clone->getGroup());
+        mOwnMaterials.push_back(clone);
         Ogre::Technique* technique = clone->getNumTechniques() > 0 ? clone->getTechnique(0) : nullptr;
         Ogre::Pass* pass = technique != nullptr && technique->getNumPasses() > 0 ? technique->getPass(0) : nullptr;
         if (pass != nullptr && pass->getNumTextureUnitStates() > 0)
-            mUnit->addEngineTexture(pass->getTextureUnitState(0));
+        {
+            mGlowLayers.push_back(pass->getTextureUnitState(0));
+            mUnit->addEngineTexture(mGlowLayers.back());
+        }
     }
+    if (!mGlowLayers.empty())
+        mGlowOwner = mUnit;
+    return shared;
+}
+
+void TLUnitMeshComponent::restoreSharedMaterials(Ogre::Mesh& mesh, const std::vector<Ogre::MaterialPtr>& shared)
+{
+    // The entity holds its clones by now: the mesh goes back to the
+    // materials it was loaded with, so the next aircraft clones those and
+    // the mesh never names a clone that leaves with its aircraft.
+    for (std::size_t i = 0; i < shared.size() && i < mesh.getNumSubMeshes(); ++i)
+        if (shared[i])
+            mesh.getSubMesh(static_cast<unsigned short>(i))->setMaterial(shared[i]);
+}
+
+void TLUnitMeshComponent::forgetEngineGlow()
+{
+    if (mGlowOwner != nullptr)
+        for (Ogre::TextureUnitState* layer : mGlowLayers)
+            mGlowOwner->removeEngineTexture(layer);
+    mGlowOwner = nullptr;
+    mGlowLayers.clear();
+}
+
+void TLUnitMeshComponent::releaseOwnMaterials()
+{
+    forgetEngineGlow();
+    if (Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr())
+        for (const Ogre::MaterialPtr& clone : mOwnMaterials)
+            materials->remove(clone->getHandle());
+    mOwnMaterials.clear();
 }
 
 void TLUnitMeshComponent::attachEntity()
@@ -261,11 +305,15 @@ void TLUnitMeshComponent::destroyEntity(Ogre::SceneNode* node)
         mEntity->detachFromParent();
     (node != nullptr ? node->getCreator() : mEntity->_getManager())->destroyEntity(mEntity);
     mEntity = nullptr;
+    releaseOwnMaterials();
 }
 
 void TLUnitMeshComponent::setUnit(TLUnit* unit)
 {
     TLUnit* previous = mUnit;
+    // A part carried off as wreckage glows no more with its aircraft's throttle.
+    if (unit != mGlowOwner)
+        forgetEngineGlow();
     TLUnitSceneComponent::setUnit(unit);
     if (unit != nullptr)
     {

@@ -2,13 +2,16 @@
 
 #include "TLUnitSceneComponent.h"
 
+#include <OgreMaterial.h>
 #include <OgreMesh.h>
 
 #include <utility>
+#include <vector>
 
 namespace Ogre
 {
 class Entity;
+class TextureUnitState;
 }
 
 // A part that shows a mesh, with up to two lower-detail meshes and the hit
@@ -63,7 +66,14 @@ private:
     // part still gets its entity.
     void addLevels(const std::string& meshName);
     // An aircraft's engine part: its materials become the aircraft's own.
-    void cloneEngineMaterials(Ogre::Mesh& mesh);
+    // Gives back the mesh's own materials, null where a sub-mesh has none,
+    // which the mesh takes back once the entity is made.
+    std::vector<Ogre::MaterialPtr> cloneEngineMaterials(Ogre::Mesh& mesh);
+    static void restoreSharedMaterials(Ogre::Mesh& mesh, const std::vector<Ogre::MaterialPtr>& shared);
+    // The aircraft stops driving the glow layers of the clones.
+    void forgetEngineGlow();
+    // The clones leave the engine's materials with the entity.
+    void releaseOwnMaterials();
     void destroyEntity(Ogre::SceneNode* node);
     // An aircraft's part below the top level leaves as wreckage of its own
     // (TLUnitMeshComponentBreakOff.cpp).
@@ -72,4 +82,10 @@ private:
     void moveOntoDebris(TLUnit& debris, const Ogre::Vector3& centre, const Ogre::Vector3& position,
                         const Ogre::Quaternion& orientation);
     static void launchDebris(TLUnit& debris, const TLUnit& aircraft);
+
+    // This part's own material clones, and the aircraft that animates their
+    // first layers (`mGlowLayers`).
+    std::vector<Ogre::MaterialPtr> mOwnMaterials;
+    std::vector<Ogre::TextureUnitState*> mGlowLayers;
+    TLUnit* mGlowOwner = nullptr;
 };

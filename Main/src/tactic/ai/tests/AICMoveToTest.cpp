@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -339,4 +340,102 @@ TEST_F(AICMoveToTest, theWayOutOfTheTurningCircleStaysInTheFlyingBand)
         // Only the height is moved: the way out still lies ahead.
         EXPECT_GT(wayOut.point.x, 3000.0f);
     }
+}
+
+TEST_F(AICMoveToTest, overLandItKeepsClearOfTheGroundWhateverPointItSteersAt)
+{
+    // An island across the way: a plateau 137 high from 1500 to 2500, its
+    // shores rising from a sea 20 deep over 480 on either side.
+    constexpr float PLATEAU_BEGIN = 1500.0f;
+    constexpr float PLATEAU_END = 2500.0f;
+    constexpr float PLATEAU = 137.0f;
+    constexpr float SHORE = 480.0f;
+    planeHost.ground = [](float x, float) {
+        const float inland = std::min(x - (PLATEAU_BEGIN - SHORE), (PLATEAU_END + SHORE) - x);
+        return std::clamp(inland / SHORE, 0.0f, 1.0f) * (PLATEAU + 20.0f) - 20.0f;
+    };
+    struct Case
+    {
+        const char* name;
+        bool checkingHeight;
+        // A new move every step to a point that creeps on, as a run on a
+        // moving ship makes them.
+        bool renewed;
+        float targetHeight;
+    };
+    const Case cases[] = {
+        {"an approach that does not check the terrain", false, false, 60.0f},
+        {"a run whose point is renewed every step", true, true, 50.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLAirUnit& plane = airUnit(c.name, Ogre::Vector3(0.0f, 160.0f, 0.0f));
+        plane.FlyingHeightMin = 200.0f;
+        AICommandsQueue& queue = commands(plane);
+        queue.addCommand(new AICMoveTo(Ogre::Vector3(4500.0f, c.targetHeight, 0.0f), c.checkingHeight));
+        float lowestOverLand = 1000.0f;
+        for (int step = 0; step < 4000 && plane.getPosition().x < 4000.0f; ++step)
+        {
+            if (c.renewed)
+            {
+                queue.clear();
+                const float crept = 4500.0f + 0.1f * static_cast<float>(step);
+                queue.addCommand(new AICMoveTo(Ogre::Vector3(crept, c.targetHeight, 0.0f), c.checkingHeight));
+            }
+            queue.update();
+            const Ogre::Vector3 at = plane.getPosition();
+            const float ground = planeHost.ground(at.x, at.z);
+            if (ground > 0.0f)
+                lowestOverLand = std::min(lowestOverLand, at.y - ground);
+
+        }
+        ASSERT_GE(plane.getPosition().x, 4000.0f);
+        EXPECT_GT(lowestOverLand, 20.0f);
+        // Past the land it comes down towards its point over the sea again.
+        EXPECT_LT(plane.getPosition().y, PLATEAU);
+    }
+    planeHost.ground = nullptr;
+}
+
+TEST_F(AICMoveToTest, overOpenWaterThePointIsSteeredAtAsLowAsItLies)
+{
+    planeHost.ground = [](float, float) { return -20.0f; };
+    TLAirUnit& plane = airUnit("skimmer", Ogre::Vector3(0.0f, 160.0f, 0.0f));
+    plane.FlyingHeightMin = 200.0f;
+    AICommandsQueue& queue = run(plane, new AICMoveTo(Ogre::Vector3(6000.0f, 25.0f, 0.0f), false));
+    for (int step = 0; step < 2000; ++step)
+        queue.update();
+    // Down where the land's clearance would never have let it go.
+    EXPECT_LT(plane.getPosition().y, 40.0f);
+    planeHost.ground = nullptr;
+}
+
+TEST_F(AICMoveToTest, onlyAKamikazesFinalDiveGoesDownToItsPointOnLand)
+{
+    // Land 470 high everywhere: the aircraft flies 30 over it and its point
+    // lies 10 over it, 250 ahead.
+    planeHost.ground = [](float, float) { return 470.0f; };
+    struct Case
+    {
+        const char* name;
+        bool kamikaze;
+        // The sign of the pitch velocity: down at the point or up clear of
+        // the land.
+        float pitchSign;
+    };
+    const Case cases[] = {{"final dive", true, -1.0f}, {"plain move", false, 1.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TLUnit& target = steerable(std::string("bunker ") + c.name, MOVE_START + Ogre::Vector3(250.0f, -20.0f, 0.0f));
+        TLAirUnit& plane = airUnit(c.name, MOVE_START);
+        plane.IsKamikadzeEnabled = c.kamikaze;
+        plane.Target = &target;
+        plane.ProfessionalismPercent = 1.0f;
+        plane.Mood = 1.0f;
+        run(plane, new AICMoveTo(target.getPosition(), false));
+        EXPECT_EQ(c.pitchSign, std::copysign(1.0f, plane.PlaneData->rigidBody.angularVelocity.z));
+    }
+    planeHost.ground = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "OgreExt/ParticleSystems.h"
 #include "TLAirUnit.h"
 #include "TLUnitCockpitManager.h"
+#include "TLUnitMeshComponent.h"
 #include "TLPlaneUnitData.h"
 #include "TLSelectionMark.h"
 #include "TLUnitSceneComponent.h"
@@ -12,12 +13,14 @@
 #include <OgreBillboardSet.h>
 #include <OgreCamera.h>
 #include <OgreControllerManager.h>
+#include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgreParticleSystem.h>
 #include <OgreParticleSystemManager.h>
 #include <OgrePass.h>
 #include <OgrePredefinedControllers.h>
 #include <OgreSceneNode.h>
+#include <OgreSubEntity.h>
 #include <OgreSubMesh.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
@@ -581,10 +584,11 @@ TEST_F(TLAirUnitEffectsTest, aSeaplaneHangsAndTakesDownItsLandingTraces)
     EXPECT_TRUE(effectsOf(unit, "Seaplane/LandingTrace").empty());
 }
 
-TEST_F(TLAirUnitEffectsTest, anAircraftsEnginePartGetsMaterialsOfItsOwn)
+TEST_F(TLAirUnitEffectsTest, anAircraftsEnginePartGetsMaterialsOfItsOwnThatLeaveWithIt)
 {
-    Ogre::MaterialPtr glow = Ogre::MaterialManager::getSingleton().create(
-        "fx_engine_glow", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    Ogre::MaterialPtr glow =
+        materials.create("fx_engine_glow", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     glow->getTechnique(0)->getPass(0)->createTextureUnitState();
     Ogre::MeshPtr engine = Ogre::MeshManager::getSingleton().createManual(
         "fx_engine.mesh", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
@@ -595,17 +599,39 @@ TEST_F(TLAirUnitEffectsTest, anAircraftsEnginePartGetsMaterialsOfItsOwn)
     const ObjectAttributeRef port = part(withEngine, "Components", "VPortEngine", "Port");
     ModelTestScene::setText(port, "ConcreteType", "VPort");
     ModelTestScene::setText(port, "PortType", "fx_engine");
+    // The material the engine part's entity shows.
+    const auto engineMaterial = [](const TLAirUnit& unit) {
+        const auto* part = dynamic_cast<const TLUnitMeshComponent*>(unit.getComponent("VPortEngine"));
+        return part != nullptr && part->mEntity != nullptr ? part->mEntity->getSubEntity(0)->getMaterial()
+                                                           : Ogre::MaterialPtr();
+    };
     TLAirUnit& first = plane("EngineOne", withEngine);
     ASSERT_EQ(1u, first.EngineTextures.size());
-    const std::string firstMaterial = engine->getSubMesh(0)->getMaterialName();
-    EXPECT_NE("fx_engine_glow", firstMaterial);
-    const Ogre::MaterialPtr firstClone = Ogre::MaterialManager::getSingleton().getByName(firstMaterial);
+    const Ogre::MaterialPtr firstClone = engineMaterial(first);
     ASSERT_TRUE(firstClone);
+    EXPECT_NE("fx_engine_glow", firstClone->getName());
+    EXPECT_TRUE(materials.resourceExists(firstClone->getName()));
     EXPECT_EQ(firstClone->getTechnique(0)->getPass(0)->getTextureUnitState(0), first.EngineTextures[0]);
+    EXPECT_EQ("fx_engine_glow", engine->getSubMesh(0)->getMaterialName()) << "the shared mesh keeps its own";
 
     TLAirUnit& second = plane("EngineTwo", withEngine);
     ASSERT_EQ(1u, second.EngineTextures.size());
     EXPECT_NE(first.EngineTextures[0], second.EngineTextures[0]) << "no two aircraft share a glow";
+    const Ogre::MaterialPtr secondClone = engineMaterial(second);
+    ASSERT_TRUE(secondClone);
+    EXPECT_NE(firstClone->getName(), secondClone->getName());
+
+    // A part taken off its aircraft takes its clones along, and the aircraft
+    // drives no glow of a material that is gone.
+    second.removeComponent("VPortEngine", true);
+    EXPECT_TRUE(second.EngineTextures.empty());
+    EXPECT_FALSE(materials.resourceExists(secondClone->getName()));
+    // An aircraft that goes leaves none of its clones with the engine.
+    const std::string firstName = firstClone->getName();
+    for (std::unique_ptr<TLAirUnit>& built : planes)
+        if (built.get() == &first)
+            built.reset();
+    EXPECT_FALSE(materials.resourceExists(firstName));
 }
 
 TEST_F(TLAirUnitEffectsTest, aLivingAircraftsMarkKeepsItsScreenSizeAsTheCameraMoves)

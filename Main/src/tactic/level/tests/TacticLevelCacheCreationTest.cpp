@@ -2,11 +2,13 @@
 // game program walks the map list and builds each map once in the tactical
 // level, which ends its own loop in that mode.
 
+#include "ListedSampleMaps.h"
 #include "TestInstallation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -42,24 +44,37 @@ std::string mapList(const std::string& entries)
 TEST(TacticLevelCacheCreation, sampleInstallationBuildsEveryListedMapOnceAndExitsCleanly)
 {
     SKIP_WITHOUT_DISPLAY();
+    const std::vector<std::string> maps = listedSampleMaps();
+    ASSERT_FALSE(maps.empty()) << "the sample data lists its maps";
     TestInstallation installation;
     const TestInstallation::Outcome outcome = installation.run({"-m"}, "qm");
     EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
     const std::string log = installation.log();
     EXPECT_EQ(1, count(log, START)) << log;
-    EXPECT_EQ(1, count(log, mapLine("start", "sample_isle")));
-    EXPECT_EQ(1, count(log, mapLine("finish", "sample_isle")));
-    EXPECT_EQ(1, count(log, ACTIVATED));
+    EXPECT_EQ(int(maps.size()), count(log, ACTIVATED));
     EXPECT_EQ(1, count(log, FINISH));
-    // In that order: the map's script builds its terrain between its two lines.
-    const std::size_t built = log.find(TERRAIN_BUILT);
-    ASSERT_NE(std::string::npos, built);
-    EXPECT_EQ(1, count(log, "tl_load_map: sample_isle"));
-    EXPECT_LT(log.find(mapLine("start", "sample_isle")), log.find("tl_load_map: sample_isle"));
-    EXPECT_LT(log.find("tl_load_map: sample_isle"), built);
-    EXPECT_LT(built, log.find(ACTIVATED));
-    EXPECT_LT(log.find(ACTIVATED), log.find(mapLine("finish", "sample_isle")));
-    EXPECT_LT(log.find(mapLine("finish", "sample_isle")), log.find(FINISH));
+    for (const std::string& map : maps)
+    {
+        SCOPED_TRACE(map);
+        EXPECT_EQ(1, count(log, mapLine("start", map)));
+        EXPECT_EQ(1, count(log, mapLine("finish", map)));
+        // In that order: the map's script builds its terrain between its
+        // two lines, and the level is activated on it.
+        const std::string loaded = "tl_load_map: " + map + "\n";
+        EXPECT_EQ(1, count(log, loaded));
+        const std::size_t started = log.find(mapLine("start", map));
+        const std::size_t scripted = log.find(loaded, started);
+        const std::size_t built = log.find(TERRAIN_BUILT, scripted);
+        const std::size_t activated = log.find(ACTIVATED, built);
+        const std::size_t finished = log.find(mapLine("finish", map));
+        ASSERT_NE(std::string::npos, started);
+        ASSERT_NE(std::string::npos, built) << "no terrain built after the map's script ran";
+        EXPECT_LT(started, scripted);
+        EXPECT_LT(scripted, built);
+        EXPECT_LT(built, activated);
+        EXPECT_LT(activated, finished);
+        EXPECT_LT(finished, log.find(FINISH));
+    }
 }
 
 TEST(TacticLevelCacheCreation, listProblemsAndUnbuiltMapsAreLoggedAndFailTheRun)

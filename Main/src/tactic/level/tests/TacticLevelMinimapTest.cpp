@@ -36,6 +36,7 @@
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
+#include <OgreSceneManager.h>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,11 @@ TEST_F(TacticLevelMinimapTest, theCamerasArrowShowsWhereItStandsAndWhichWayItLoo
     EXPECT_TRUE(showsNear(shown, eye + Ogre::Vector3(1000.0f, 0.0f, 1000.0f), arrowYellow)) << "a wing";
     EXPECT_FALSE(showsNear(shown, eye + Ogre::Vector3(0.0f, 0.0f, 2000.0f), arrowYellow, 1)) << "behind";
     EXPECT_LE(shown.largestColourShare(), 0.6);
+    // The minimap's camera looks from far above: a thick fog of the battle
+    // hides the world, not the arrow.
+    game.level->getSceneManager()->setFog(Ogre::FOG_LINEAR, Ogre::ColourValue(0.5f, 0.5f, 0.5f), 0.0f, 10.0f, 20.0f);
+    ASSERT_TRUE(game.frame());
+    EXPECT_TRUE(showsNear(Frame(game.window()), eye, arrowYellow)) << "the notch in the fog";
 }
 
 TEST_F(TacticLevelMinimapTest, aSelectedShipsRangesShowWhileTheKeyLeftOfOneIsHeld)

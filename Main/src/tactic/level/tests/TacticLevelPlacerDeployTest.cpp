@@ -560,3 +560,38 @@ TEST_F(TacticLevelPlacerDeployTest, theSelectionOutlivesARebuildThatKeepsItsPath
     EXPECT_NE(std::string::npos, game.installation.log().find("Hint for " + placer->mUnitsListKeys[list->getItem(0)] +
                                                                " not found !!"));
 }
+
+// Both players' trees are read before any unit is made: a unit takes its
+// slot from its own root formation's template (the sample fleet's rows stand
+// 200 apart, the Japanese division's 210), not from the last root read.
+TEST_F(TacticLevelPlacerDeployTest, aUnitTakesItsSlotFromItsOwnRootsTemplate)
+{
+    const auto formationRecord = [](const std::string& name, const std::string& parent,
+                                    const std::string& templateName) {
+        const ObjectAttributeRef made = makeObjectAttribute(name);
+        if (!parent.empty())
+            createChildAttribute(made, ATTR_STRING, "ParentFormation")->fromString(parent);
+        createChildAttribute(made, ATTR_STRING, "Name")->fromString(templateName);
+        return made;
+    };
+    placer->loadFormationTemplates(0, formationRecord("Formation_41", "", "Fleet_usa_41"));
+    placer->loadFormationTemplates(0, formationRecord("Formation_42", "Formation_41", "Division_usa_42"));
+    placer->loadFormationTemplates(1, formationRecord("Formation_43", "", "Division_japan_43"));
+    placer->mActiveZoneNames[0] = "Attack1";
+    const ObjectAttributeRef record = startingRecord("Unit_Slotted", CRUISER_PATH);
+    createChildAttribute(record, ATTR_INTEGER, "FormationId")->fromString("42");
+    SharedRef<DelayedUnitInfo> waitingRecord(new DelayedUnitInfo(record, 0, newNode(0)));
+    waitingRecord->mUnitClass = "Cruiser";
+    placer->mDelayedUnitsByPlayer[0].emplace(CRUISER_PATH, waitingRecord);
+    placer->changeUnitsQuantity(0, CRUISER_PATH, 1);
+    // The placer takes the units made while a player deploys.
+    game.level->setDeployModeFlag(0, true);
+    const bool created = placer->createUnit(waitingRecord, -1, -1, 0);
+    game.level->setDeployModeFlag(0, false);
+    ASSERT_TRUE(created);
+    TLUnit* made = unit("Unit_Slotted");
+    ASSERT_NE(nullptr, made);
+    const SharedRef<UnitPlacement> placement = placementOf(made);
+    ASSERT_TRUE(placement);
+    EXPECT_EQ(Ogre::Vector3(-100.0f, 0.0f, 0.0f), placement->mRelativePosition) << "the fleet's first slot";
+}

@@ -229,18 +229,46 @@ TEST_F(TacticLevelPlacerOpeningTest, closingTurnsTheOtherSideToFaceThePlayersInS
     TLUnit* theirs = placed("RivalCruiser", 1, Ogre::Vector3(-500.0f, 0.0f, -3400.0f), "Defend1");
     ASSERT_NE(nullptr, mine);
     ASSERT_NE(nullptr, theirs);
-    const Ogre::Quaternion mineBefore = mine->getSceneNode()->getOrientation();
-    const Ogre::Quaternion theirsBefore = theirs->getSceneNode()->getOrientation();
-    game.level->setDeployMode(0, false, false, false);
+    // The rival in his area, the player's cruiser on every side of it, the
+    // rival's bow along x before the placer closes: it turns its bow onto
+    // the player, the player's own cruiser stays as it was.
+    struct Case
+    {
+        const char* where;
+        Ogre::Vector3 player;
+    };
+    const Case cases[] = {
+        {"south-east", Ogre::Vector3(500.0f, 0.0f, 3400.0f)},
+        {"due south", Ogre::Vector3(-500.0f, 0.0f, 3400.0f)},
+        {"due north", Ogre::Vector3(-500.0f, 0.0f, -6000.0f)},
+        {"due east", Ogre::Vector3(2500.0f, 0.0f, -3400.0f)},
+        {"due west", Ogre::Vector3(-3500.0f, 0.0f, -3400.0f)},
+        {"north-west", Ogre::Vector3(-2500.0f, 0.0f, -5400.0f)},
+    };
+    bool first = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        if (!first)
+        {
+            game.level->setDeployMode(0, true, false, false);
+            placer->mUnits.emplace(0, SharedRef<UnitPlacement>(new UnitPlacement(mine, "Attack1")));
+            placer->mUnits.emplace(1, SharedRef<UnitPlacement>(new UnitPlacement(theirs, "Defend1")));
+        }
+        first = false;
+        placer->moveUnitTo(mine, c.player, BattlePlacer::MODE_NO_COLLISION_TEST);
+        theirs->getSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+        const Ogre::Quaternion mineBefore = mine->getSceneNode()->getOrientation();
+        game.level->setDeployMode(0, false, false, false);
 
-    // d = (1000, 0, 6800) normalised: the rival turns by acos (d.z) - pi/2.
-    const float angle = std::acos(6800.0f / std::sqrt(1000.0f * 1000.0f + 6800.0f * 6800.0f)) - Ogre::Math::HALF_PI;
-    const Ogre::Quaternion expected = Ogre::Quaternion(Ogre::Radian(angle), Ogre::Vector3::UNIT_Y) * theirsBefore;
-    EXPECT_TRUE(expected.equals(theirs->getSceneNode()->getOrientation(), Ogre::Radian(0.001f)))
-        << expected << " " << theirs->getSceneNode()->getOrientation() << " from " << theirsBefore << " at "
-        << theirs->getPosition() << " mine " << mine->getPosition();
-    EXPECT_TRUE(mineBefore.equals(mine->getSceneNode()->getOrientation(), Ogre::Radian(0.001f)));
-    EXPECT_TRUE(placer->mUnits.empty()) << "nobody deploys any more";
+        const Ogre::Vector3 towards = Ogre::Vector3(mine->getPosition().x - theirs->getPosition().x, 0.0f,
+                                                   mine->getPosition().z - theirs->getPosition().z)
+                                          .normalisedCopy();
+        const Ogre::Vector3 bow = theirs->getSceneNode()->getOrientation() * Ogre::Vector3::UNIT_X;
+        EXPECT_TRUE(bow.positionEquals(towards, 0.001f)) << "bow " << bow << " towards the player " << towards;
+        EXPECT_TRUE(mineBefore.equals(mine->getSceneNode()->getOrientation(), Ogre::Radian(0.001f)));
+        EXPECT_TRUE(placer->mUnits.empty()) << "nobody deploys any more";
+    }
 
     // Both groups about one point face no way: nobody turns.
     game.level->setDeployMode(0, true, false, false);

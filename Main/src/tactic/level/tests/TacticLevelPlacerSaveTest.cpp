@@ -31,10 +31,11 @@ namespace
 constexpr std::uint32_t PLACER_SAVE_SEED = 77;
 constexpr std::int32_t PLACER_SAVE_STEPS_AFTER = 200;
 
-// The sample fleet battle with a second cruiser for player 0.  With three
-// ships allowed, the first deployment brings one cruiser of player 0's
-// three ships and leaves the carrier and the other cruiser waiting, which
-// the player may still add.
+// The sample fleet battle with two more cruisers for player 0.  With three
+// ships allowed, the local player's first deployment stops at two ships:
+// two cruisers, which sort before the carrier, come and stand in their
+// slots, and the carrier and the third cruiser wait, which the player may
+// still add.
 ObjectAttributeRef placerSaveBattleTree()
 {
     const ObjectAttributeRef tree(QMCC::restoreObject(QM_DATA_DIR "/modules/tl/sampleFleetBattle.xml"));
@@ -45,8 +46,11 @@ ObjectAttributeRef placerSaveBattleTree()
                                                                                : ObjectAttributeRef();
     if (!units)
         return ObjectAttributeRef();
-    const std::string second = "Unit_Cruiser2";
-    units->addChild(shareAttribute(units->getChild("Unit_Cruiser"), &second, true));
+    for (const char* added : {"Unit_Cruiser2", "Unit_Cruiser3"})
+    {
+        const std::string name = added;
+        units->addChild(shareAttribute(units->getChild("Unit_Cruiser"), &name, true));
+    }
     return tree;
 }
 

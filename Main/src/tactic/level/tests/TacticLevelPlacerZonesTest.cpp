@@ -2,7 +2,7 @@
 // zone, the units standing in a zone, and the group moves and turns that
 // keep a deploying player's units inside his zones.
 
-#include "PlayerInput.h"
+#include "PlacerTurnKeys.h"
 #include "StagedPlacerFixture.h"
 #include "TLSceneChecks.h"
 
@@ -489,7 +489,6 @@ TEST_F(TacticLevelPlacerZonesTest, controlAndRWithTheMouseTurnTheDeployingPlayer
     ASSERT_EQ(2u, pair.size());
     deploySelected(pair);
     game.level->setDeployMode(0, false, false, false);
-    const PlayerInput hands{int(game.window().getWidth()), int(game.window().getHeight())};
     for (bool deploying : {false, true})
     {
         SCOPED_TRACE(deploying ? "deploying" : "not deploying");
@@ -503,15 +502,7 @@ TEST_F(TacticLevelPlacerZonesTest, controlAndRWithTheMouseTurnTheDeployingPlayer
         std::vector<float> yaws;
         for (const TLUnit* member : pair)
             yaws.push_back(yawOf(*member));
-        hands.key(true, SDL_SCANCODE_LCTRL);
-        hands.key(true, SDL_SCANCODE_R);
-        ASSERT_TRUE(game.frame());
-        hands.moveBy(30, 10);
-        ASSERT_TRUE(game.frame());
-        ASSERT_TRUE(game.frame());
-        hands.key(false, SDL_SCANCODE_R);
-        hands.key(false, SDL_SCANCODE_LCTRL);
-        ASSERT_TRUE(game.frame());
+        ASSERT_TRUE(turnWithControlR(game));
         const float turn = deploying ? 0.4f : 0.0f;
         const Ogre::Vector3 centre = (before[0] + before[1]) / 2.0f;
         const Ogre::Quaternion rotation(Ogre::Radian(turn), Ogre::Vector3::UNIT_Y);

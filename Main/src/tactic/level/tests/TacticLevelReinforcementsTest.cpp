@@ -185,6 +185,11 @@ TEST_F(TacticLevelReinforcementsTest, aLargeReserveThatTheLimitsWouldCutToATrick
     placer->mDelayedUnitsByPlayer[1].emplace(DESTROYER_PATH, ship);
     for (const char* key : {"ReinfAirCoef", "ReinfAirCoefAdd", "ReinfMinPlanesCount"})
         level->removeChild(key);
+    // The wave comes into the last free area, and its units deploy in the
+    // player's area farthest from his rival's: the one out at sea here, wide
+    // enough for the five planes' and the ship's slots, which stand 200
+    // apart across the depth and in rows 320 apart.
+    zone("Defend3", 6000.0f, -6000.0f, 1000.0f, 1000.0f);
     ASSERT_EQ(0, game.level->getUnitManager()->getPlayerUnits(0)->countUnits(true, false, false, false, false))
         << "the sample's player 0 has no plane";
 
@@ -199,6 +204,7 @@ TEST_F(TacticLevelReinforcementsTest, aLargeReserveThatTheLimitsWouldCutToATrick
     EXPECT_TRUE(ship->mIsCreated);
     EXPECT_NE(nullptr, unit("Unit_ReserveShip"));
     EXPECT_EQ(7, placer->countPlayerUnits(1, true, true)) << "five planes and the ship came";
+    EXPECT_EQ("Defend3", placer->getActiveZoneName(1));
 }
 
 namespace

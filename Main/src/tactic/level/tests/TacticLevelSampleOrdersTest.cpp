@@ -426,7 +426,11 @@ private:
 
 // The battle from `seed` with the three orders, for up to `lastStep` steps
 // or until a side has no ship left; the digest after every 100th step.  A
-// run that is not drawn steps the same battle without the renderer.
+// drawn run draws every tenth frame, which puts every effect of the battle
+// before the renderer, and steps the others with the scene brought up to
+// date; a run that is not drawn steps the same battle without the renderer.
+constexpr std::int32_t ORDERS_DRAWN_EVERY = 10;
+
 OrdersRun play(std::uint32_t seed, std::int32_t lastStep, bool drawn)
 {
     OrdersRun run;
@@ -443,7 +447,7 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep, bool drawn)
     for (std::int32_t frame = 1; game.level->getOnFrameStartedCount() < lastStep; ++frame)
     {
         orders.beforeFrame(frame, game.level->getOnFrameStartedCount());
-        if (::testing::Test::HasFatalFailure() || !(drawn ? game.frame() : game.step()))
+        if (::testing::Test::HasFatalFailure() || !(drawn && frame % ORDERS_DRAWN_EVERY == 0 ? game.frame() : game.step()))
         {
             ADD_FAILURE() << "the run ended at step " << game.level->getOnFrameStartedCount();
             break;

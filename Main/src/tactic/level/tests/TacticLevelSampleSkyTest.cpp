@@ -14,6 +14,7 @@
 #include <OgreCamera.h>
 #include <OgreMesh.h>
 #include <OgreMeshManager.h>
+#include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
 
@@ -118,6 +119,55 @@ TEST(TacticLevelSampleSky, theMorningShowsItsDomeSunAndFogAndTheBattleLeavesNoth
     const Ogre::MeshPtr dome = Ogre::MeshManager::getSingleton().getByName("skydome.mesh");
     ASSERT_TRUE(dome);
     EXPECT_EQ("SkyDome2", dome->getSubMesh(0)->getMaterialName());
+    EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
+}
+
+namespace
+{
+// The morning's fog ("sunrise.env").
+const Ogre::ColourValue MORNING_FOG(0.85f, 0.62f, 0.5f);
+}
+
+TEST(TacticLevelSampleSky, pastTheSeasFarEdgeTheWindowShowsTheFogUpToTheDome)
+{
+    SKIP_WITHOUT_DISPLAY();
+    StagedGame game;
+    ASSERT_TRUE(game.ready()) << game.installation.log();
+    // No cloud between the camera and the far sea.
+    setLevelOption(game, "ShowClouds", false);
+    game.activate();
+    ASSERT_TRUE(game.frame());
+    ASSERT_EQ("res://sunrise.env", game.level->getEnvName());
+    // High over the open sea outside the horizon band's ring, looking out
+    // and a little down: the sea is drawn as far as the far clip, and the
+    // horizon stands above where it ends.
+    const Ogre::Vector3 eye(0.0f, 2000.0f, 13500.0f);
+    Ogre::Camera& camera = *game.level->getCamera();
+    look(camera, eye, eye + Ogre::Vector3(0.0f, -70.0f, 1000.0f));
+    ASSERT_TRUE(game.frame());
+    ASSERT_TRUE(game.frame());
+    const Frame morning(game.window());
+    const char* wanted = std::getenv("QM_FAR_SEA_PICTURE");
+    game.window().writeContentsToFile(wanted != nullptr ? wanted : game.installation.path("far_sea.png").string());
+    const Ogre::Vector3 out(0.0f, 0.0f, 1.0f);
+    const Ogre::Vector3 seaBelow(eye.x, 0.0f, eye.z);
+    ASSERT_GT(camera.getFarClipDistance(), 14000.0f);
+    ASSERT_LT(camera.getFarClipDistance(), 20000.0f);
+    // Past the far clip, under the dome's rim and near the horizon: no sky
+    // below the horizon, only the fog the far sea fades into.
+    for (float ahead : {20000.0f, 60000.0f})
+        EXPECT_TRUE(shows(morning.at(camera, seaBelow + out * ahead), MORNING_FOG)) << ahead << " out";
+    EXPECT_TRUE(shows(morning.at(camera, seaBelow + out * 13950.0f), MORNING_FOG)) << "the sea where the fog closes";
+    EXPECT_FALSE(shows(morning.at(camera, seaBelow + out * 6000.0f), MORNING_FOG)) << "the near sea";
+    EXPECT_TRUE(shows(morning.at(camera, eye + Ogre::Vector3(0.0f, 3500.0f, 20000.0f)), SUNRISE_SKY_COLOUR))
+        << "the dome above the horizon";
+
+    // A script that lifts the fog leaves the plain sky there.
+    game.level->getSceneManager()->setFog(Ogre::FOG_NONE);
+    ASSERT_TRUE(game.frame());
+    const Frame clear(game.window());
+    EXPECT_TRUE(shows(clear.at(camera, seaBelow + out * 20000.0f), SKY_COLOUR));
+    game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
 }
 

@@ -6,10 +6,12 @@
 // colour; the weather of a rainy battle, the moving sea, a house bombed
 // down, and a battle that the world's options leave as it was.
 
+#include "TLLeftoverChecks.h"
 #include "TLWorldViews.h"
 
 #include "CWaterCoastManager.h"
 #include "ColourDifference.h"
+#include "TLCloudManager.h"
 #include "TLExplosionManager.h"
 #include "TLModuleServices.h"
 #include "TLRiver.h"
@@ -22,9 +24,12 @@
 #include "TLTreeManager.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
+#include "TLUIMinimap.h"
 #include "TLUnitManager.h"
 #include "TextConvert.h"
 
+#include <OgreFont.h>
+#include <OgreFontManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreParticleSystem.h>
@@ -38,9 +43,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +74,9 @@ const Ogre::ColourValue WORLD_SPLASH(0.7f, 0.9f, 1.0f);
 // far model, which the water mirrors.
 const Ogre::ColourValue WORLD_CRUISER_HULL(0.45f, 0.47f, 0.5f);
 const Ogre::ColourValue WORLD_CRUISER_FAR(0.6f, 0.2f, 0.7f);
+// A thick cloud's middle: its puffs' texture is white, and the clear
+// weathers light them fully (the environments' "LuminosityCoeff").
+const Ogre::ColourValue WORLD_CLOUD_WHITE(1.0f, 1.0f, 1.0f);
 
 // Off the island's east coast, low over the sea.
 const Ogre::Vector3 WORLD_EAST_SEA(6000.0f, 150.0f, 1500.0f);
@@ -150,6 +160,49 @@ Ogre::ColourValue domeColourOf(const std::string& environment)
     return environment == "res://sunrise.env" ? SUNRISE_SKY_COLOUR : DAY_SKY_COLOUR;
 }
 
+// The share of the fog's colour the scene's fog gives a point `depth` ahead
+// of the camera.
+float worldFogShare(const Ogre::SceneManager& scene, float depth)
+{
+    switch (scene.getFogMode())
+    {
+    case Ogre::FOG_LINEAR:
+        return std::clamp((depth - scene.getFogStart()) / (scene.getFogEnd() - scene.getFogStart()), 0.0f, 1.0f);
+    case Ogre::FOG_EXP:
+        return 1.0f - std::exp(-scene.getFogDensity() * depth);
+    case Ogre::FOG_EXP2:
+        return 1.0f - std::exp(-std::pow(scene.getFogDensity() * depth, 2.0f));
+    default:
+        return 0.0f;
+    }
+}
+
+// How many of the cloud's puffs stand within a third of its radius of its
+// middle: how thick the middle is.
+std::size_t worldPuffsAtMiddle(const TLCloud& cloud)
+{
+    return std::size_t(std::count_if(cloud.getPuffs().begin(), cloud.getPuffs().end(), [&](const TLCloudPuff& puff) {
+        return puff.offset.length() < cloud.getRadius() / 3.0f;
+    }));
+}
+
+// The cloud of the thickest middle whose middle and the place `back` from it
+// stand over the open sea, clear of the island's hills.
+const TLCloud* worldThickCloudOverSea(const TLCloudManager& clouds, const Ogre::Vector3& back)
+{
+    const TLCloud* thickest = nullptr;
+    for (const auto& cloud : clouds.getClouds())
+    {
+        const Ogre::Vector3 centre = cloud->getCentre();
+        const Ogre::Vector3 eye = centre + back;
+        const bool overSea = Ogre::Vector2(centre.x, centre.z).length() > 4500.0f &&
+                             Ogre::Vector2(eye.x, eye.z).length() > 4500.0f;
+        if (overSea && (thickest == nullptr || worldPuffsAtMiddle(*cloud) > worldPuffsAtMiddle(*thickest)))
+            thickest = cloud.get();
+    }
+    return thickest;
+}
+
 class TacticLevelSampleWorld : public testing::Test
 {
 protected:
@@ -159,6 +212,9 @@ protected:
         ASSERT_TRUE(game.ready()) << game.installation.log();
         // The coast line is the one part the sample configuration leaves off.
         world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
+        // The clouds stand where chance puts them, over any view's probes:
+        // the cloud's own view switches them on.
+        world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", false);
         ASSERT_TRUE(world_views::startSampleBattle(game, 20));
         game.level->sendSetPause(true);
         world_views::showTheWorldAlone(game);
@@ -314,6 +370,51 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     const Ogre::Vector3 outwards = Ogre::Vector3(WORLD_EAST_SEA.x, 0.0f, WORLD_EAST_SEA.z).normalisedCopy();
     expectView({"horizon", WORLD_EAST_SEA, WORLD_EAST_SEA + world_views::bearing(outwards, 0.0f, 3.0f) * 1000.0f},
                {{"the horizon band", world_views::onRing(WORLD_EAST_SEA, outwards, 12000.0f, 300.0f), HORIZON_COLOUR}});
+
+    // Out past the horizon band's ring, high over the open sea and looking
+    // out: the far sea turns into the fog's colour as the fog's distances
+    // say, more than the near sea does.
+    const Ogre::Vector3 farEye(0.0f, 2000.0f, 13500.0f);
+    const View farView{"far sea", farEye, farEye + Ogre::Vector3(0.0f, -70.0f, 1000.0f)};
+    const Ogre::Vector3 farSea(farEye.x, 0.0f, farEye.z + 13300.0f);
+    const Ogre::Vector3 nearSea(farEye.x, 0.0f, farEye.z + 6000.0f);
+    Ogre::SceneManager& scene = *game.level->getSceneManager();
+    const Ogre::FogMode fogMode = scene.getFogMode();
+    const Ogre::ColourValue fogColour = scene.getFogColour();
+    const float fogDensity = scene.getFogDensity(), fogStart = scene.getFogStart(), fogEnd = scene.getFogEnd();
+    scene.setFog(Ogre::FOG_NONE);
+    const Ogre::ColourValue unfogged = world_views::see(game, farView).at(*game.level->getCamera(), farSea);
+    scene.setFog(fogMode, fogColour, fogDensity, fogStart, fogEnd);
+    const float depth = -(game.level->getCamera()->getViewMatrix() * farSea).z;
+    const float share = worldFogShare(scene, depth);
+    EXPECT_GT(share, 0.5f) << "the far sea lies deep in the fog";
+    const Frame fogged = world_views::see(game, farView);
+    const Ogre::ColourValue farSeen = fogged.at(*game.level->getCamera(), farSea);
+    EXPECT_LT(colour_difference::largest(farSeen, fogColour),
+              colour_difference::largest(fogged.at(*game.level->getCamera(), nearSea), fogColour))
+        << "the far sea nearer the fog's colour than the near sea";
+    expectView(farView, {{"the fog over the far sea", farSea, unfogged * (1.0f - share) + fogColour * share}});
+
+    // A thick cloud over the sea from below its sunny side, looking away
+    // from the sun: its middle white over the sky, the dome there once the
+    // clouds are switched off.
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", true);
+    game.level->applyOptions();
+    ASSERT_NE(nullptr, game.level->getCloudManager());
+    const Ogre::Vector3 sunward = Ogre::Vector3(towardsSun.x, 0.0f, towardsSun.z).normalisedCopy();
+    const Ogre::Vector3 underCloud = sunward * 3000.0f - Ogre::Vector3(0.0f, 800.0f, 0.0f);
+    const TLCloud* cloud = worldThickCloudOverSea(*game.level->getCloudManager(), underCloud);
+    ASSERT_NE(nullptr, cloud);
+    const View cloudView{"cloud", cloud->getCentre() + underCloud, cloud->getCentre()};
+    look(*game.level->getCamera(), cloudView.eye, cloudView.target);
+    game.level->getCloudManager()->rebuildGeometry();
+    expectView(cloudView, {{"a cloud's white", cloud->getCentre(), WORLD_CLOUD_WHITE}});
+    const Ogre::Vector3 cloudMiddle = cloud->getCentre();
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", false);
+    game.level->applyOptions();
+    EXPECT_TRUE(shows(world_views::see(game, cloudView).at(*game.level->getCamera(), cloudMiddle),
+                      domeColourOf(game.level->getEnvName())))
+        << "the sky behind the cloud";
 
     // Out at sea east of the island, towards it: the water disc before the
     // camera.
@@ -550,6 +651,10 @@ sample_fight::Digests worldRunDigests(const WorldParts& parts)
     world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", parts.water);
     world_views::setLevelOption<BooleanAttribute>(game, "SOFastUpdateEnabled", parts.fastStatics);
     world_views::setLevelOption<BooleanAttribute>(game, "ExplosionsEnabled", parts.explosions);
+    // The explosions' and buildings' switches are read once per program run:
+    // each case must read its own, or every run keeps the first one's.
+    TLExplosionManager::resetRunSettings();
+    TLStaticObjectManager::resetRunSettings();
     sample_fight::startMission(game, "sample_battle.mis", 20);
     game.level->setRetreatingDisabled(true);
     std::int32_t next = sample_fight::SampleBattleRun::DIGEST_EVERY;
@@ -661,49 +766,72 @@ std::vector<std::string> worldMaterialsEndingIn(const std::string& suffix)
     while (materials.hasMoreElements())
     {
         const std::string& name = materials.getNext()->getName();
-        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (leftovers::endsIn(name, suffix))
             names.push_back(name);
     }
     return names;
 }
 
-// The render targets besides the window that would still draw a view by
-// themselves every frame.  The advanced sea's own targets stay with the
-// module for the next battle, but draw only when the sea asks them to.
-std::vector<std::string> worldActiveTargetsBesides(const Ogre::RenderWindow& window)
+// What a battle may leave for the next one: the material of a font its
+// interface loaded, and the minimap's two targets, which the next minimap
+// finds again by name.
+bool worldKeptForTheNextBattle(const std::string& name)
 {
-    std::vector<std::string> names;
-    auto targets = Ogre::Root::getSingleton().getRenderSystem()->getRenderTargetIterator();
-    while (targets.hasMoreElements())
+    auto fonts = Ogre::FontManager::getSingleton().getResourceIterator();
+    while (fonts.hasMoreElements())
     {
-        const Ogre::RenderTarget* target = targets.getNext();
-        if (target != &window && target->isActive() && target->isAutoUpdated() && target->getNumViewports() > 0)
-            names.push_back(target->getName());
+        const Ogre::MaterialPtr& material = static_cast<Ogre::Font*>(fonts.getNext().get())->getMaterial();
+        if (material && material->getName() == name)
+            return true;
     }
-    return names;
+    for (const char* minimap : {TLUIMinimap::MAP_TEXTURE, TLUIMinimap::FRUSTUM_TEXTURE})
+        if (leftovers::endsIn(name, std::string("/") + minimap))
+            return true;
+    return false;
+}
+
+// The names of `now` not in `before` that the battle should have taken with it.
+std::vector<std::string> worldNamesLeft(const std::set<std::string>& before, const std::set<std::string>& now)
+{
+    std::vector<std::string> left = leftovers::namesAdded(before, now);
+    left.erase(std::remove_if(left.begin(), left.end(), worldKeptForTheNextBattle), left.end());
+    return left;
 }
 }
 
-TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoSkyCopyParticleSystemOrDrawingTargetAndItsCacheGoesNextTime)
+TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoMaterialCopyParticleSystemThreadOrTargetAndItsCacheGoesNextTime)
 {
     SKIP_WITHOUT_DISPLAY();
     StagedGame game;
     ASSERT_TRUE(game.ready()) << game.installation.log();
     world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
     world_views::setLevelOption<IntegerAttribute>(game, "WaterTechnique", 2);
+    // The buildings' geometry streams in on a thread of the battle's own.
+    world_views::setLevelOption<BooleanAttribute>(game, "SOFastUpdateEnabled", false);
+    const std::set<std::string> materials = leftovers::materialNames();
+    const std::set<std::string> targets = leftovers::targetNames();
+    const std::size_t threads = leftovers::threadCount();
     ASSERT_TRUE(world_views::startSampleBattle(game, 20));
     ASSERT_TRUE(game.level->isAdvancedWaterActive());
     game.level->createExplosion("WaterSmallExplo_1", Ogre::Vector3(3000.0f, 4.0f, 5000.0f), 1.0f, "", -1, 0.0f);
     for (int frame = 0; frame < 10; ++frame)
         ASSERT_TRUE(game.frame());
+    // The open sea mirrors the sky with a copy of its material, each
+    // aircraft's engine glows with copies of its own, the sea draws into
+    // targets of its own, and the buildings' loader runs.
     ASSERT_FALSE(worldMaterialsEndingIn("/SeaMirror").empty()) << "the open sea mirrors the sky";
+    const std::vector<std::string> copies = leftovers::namesAdded(materials, leftovers::materialNames());
+    const auto numbered = [](const std::string& name) { return name.rfind("un", 0) == 0; };
+    ASSERT_TRUE(std::any_of(copies.begin(), copies.end(), numbered)) << joinedLines(copies);
+    ASSERT_FALSE(leftovers::namesAdded(targets, leftovers::targetNames()).empty());
+    ASSERT_GT(leftovers::threadCount(), threads);
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(*game.level->getSceneManager()));
-    // The open sea mirrored the sky with a copy of its material.
-    const std::vector<std::string> skies = worldMaterialsEndingIn("/SeaMirror");
-    EXPECT_TRUE(skies.empty()) << joinedLines(skies);
-    const std::vector<std::string> drawing = worldActiveTargetsBesides(game.window());
-    EXPECT_TRUE(drawing.empty()) << joinedLines(drawing);
+    const std::vector<std::string> leftMaterials = worldNamesLeft(materials, leftovers::materialNames());
+    EXPECT_TRUE(leftMaterials.empty()) << joinedLines(leftMaterials);
+    const std::vector<std::string> leftTargets = worldNamesLeft(targets, leftovers::targetNames());
+    EXPECT_TRUE(leftTargets.empty()) << joinedLines(leftTargets);
+    EXPECT_LE(leftovers::threadCount(), threads) << "a thread of the battle runs on";
 
     // A cache file the battle left behind is gone once the next one starts.
     const fs::path cache = game.installation.path("data/modules/tl/objectcache");
@@ -715,3 +843,4 @@ TEST(TacticLevelSampleWorldCleanUp, theBattleLeavesNoSkyCopyParticleSystemOrDraw
     EXPECT_FALSE(fs::exists(cache / "left.sog"));
     game.deactivate();
 }
+

@@ -4,6 +4,7 @@
 #include "PGParameters.h"
 #include "StagedGame.h"
 #include "TLEnvironmentTestSupport.h"
+#include "TLLeftoverChecks.h"
 #include "TLSceneChecks.h"
 #include "TLSimpleRenderable.h"
 #include "TreeValues.h"
@@ -247,6 +248,8 @@ TEST_F(TacticLevelSeaTest, theTechniqueChoosesTheDiscsAndTheReflection)
         }
         module().destroySea();
         EXPECT_EQ(nullptr, module().getReflectionTarget());
+        // The disc's material held the texture; its target went all the same.
+        EXPECT_TRUE(leftovers::targetsEndingIn("/Reflection").empty()) << what;
         EXPECT_EQ(nullptr, module().getWaterNode());
     }
 }
@@ -609,8 +612,7 @@ TEST(TacticLevelSampleSea, theWaterMirrorsWhatStandsOnItAndTheHorizonRingsTheSce
     scene.destroyManualObject("TestMastMirrored");
     game.deactivate();
     EXPECT_TRUE(sceneIsEmpty(scene));
-    ASSERT_NE(nullptr, game.level->getReflectionTarget());
-    EXPECT_FALSE(game.level->getReflectionTarget()->isActive());
+    EXPECT_EQ(nullptr, game.level->getReflectionTarget()) << "the reflection leaves with its battle";
 }
 
 namespace

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <iterator>
 #include <map>
@@ -491,7 +493,9 @@ void collectSlots(const ObjectAttributeRef& formation, std::map<std::string, Ogr
 }
 }
 
-// Ships placed in the shipped templates' slots must not touch.
+// Ships placed in the shipped templates' slots must not touch: they lie
+// along the depth (the slots' Y), the sample carrier 300 long, and are far
+// narrower across.
 TEST(SampleFormationTemplates, everyTemplateHasItsGroupsWithSlotsWellApart)
 {
     const std::string folder = std::string(QM_DATA_DIR) + "/arch0000/units/";
@@ -519,7 +523,9 @@ TEST(SampleFormationTemplates, everyTemplateHasItsGroupsWithSlotsWellApart)
         EXPECT_EQ(1u, slots.count("6.Unit1"));
         for (auto a = slots.begin(); a != slots.end(); ++a)
             for (auto b = std::next(a); b != slots.end(); ++b)
-                EXPECT_GE(a->second.distance(b->second), 120.0f) << a->first << " " << b->first;
+                EXPECT_TRUE(std::abs(a->second.y - b->second.y) >= 300.0f ||
+                            std::abs(a->second.x - b->second.x) >= 180.0f)
+                    << a->first << " " << a->second << " " << b->first << " " << b->second;
     }
 }
 

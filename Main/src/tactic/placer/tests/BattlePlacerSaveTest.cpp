@@ -141,6 +141,10 @@ protected:
         const ObjectAttributeRef wedge = makeObjectAttribute("Wedge");
         setChild(getChildObject(getChildObject(wedge, "1", true), "Unit1", true), ATTR_INTEGER, "Slot", "4");
         p.mCurrentRootFormation = wedge;
+        const ObjectAttributeRef column = makeObjectAttribute("Column");
+        setChild(getChildObject(getChildObject(column, "1", true), "Unit1", true), ATTR_INTEGER, "Slot", "7");
+        p.mRootTemplates[1] = column;
+        p.mRootTemplates[4] = wedge;
         p.mCurrentFormationsCount["Attack1"] = {{"1", 2}, {"0", 1}};
         p.mAirgroups = {2, 5};
         p.changeUnitsQuantity(0, SAVED_CRUISERS, 3);
@@ -218,6 +222,11 @@ TEST_F(BattlePlacerSaveTest, everyValueAndRecordComesBackAndWritesTheSameSection
     ASSERT_TRUE(p.mCurrentRootFormation);
     EXPECT_EQ("Wedge", p.mCurrentRootFormation->getName());
     EXPECT_EQ(4, getIntValue(ObjectAttributeRef(p.mCurrentRootFormation)->findByDottedPath("1.Unit1.Slot"), 0));
+    // Each root keeps its own template.
+    ASSERT_EQ(2u, p.mRootTemplates.size());
+    EXPECT_EQ("Column", p.mRootTemplates.at(1)->getName());
+    EXPECT_EQ(7, getIntValue(ObjectAttributeRef(p.mRootTemplates.at(1))->findByDottedPath("1.Unit1.Slot"), 0));
+    EXPECT_EQ("Wedge", p.mRootTemplates.at(4)->getName());
     const std::map<std::string, std::int32_t> slots = {{"0", 1}, {"1", 2}};
     EXPECT_EQ(slots, p.mCurrentFormationsCount["Attack1"]);
     EXPECT_EQ("Attack2", p.getActiveZoneName(0));
@@ -311,6 +320,14 @@ TEST_F(BattlePlacerSaveTest, withoutARootFormationNoneIsWrittenAndTheLoadKeepsNo
     // An empty one is none either.
     section->createChild(ATTR_OBJECT, "CurrentRootFormation");
     EXPECT_FALSE(loaded(section).mCurrentRootFormation);
+    // A section written without the roots' templates keeps those the
+    // battle's tree gave.
+    section->removeChild("RootTemplates");
+    fresh().initFromBattleInfo(true);
+    placer->mRootTemplates[2] = makeObjectAttribute("FromTheTree");
+    EXPECT_TRUE(placer->load(section));
+    ASSERT_EQ(1u, placer->mRootTemplates.count(2));
+    EXPECT_EQ("FromTheTree", placer->mRootTemplates.at(2)->getName());
 }
 
 TEST_F(BattlePlacerSaveTest, entriesWithoutAUnitAreLeftOutOfTheSaveAndToldOncePerCollection)
@@ -389,6 +406,16 @@ TEST_F(BattlePlacerSaveTest, damagedSectionsLoadWithoutACrashAndWithoutEntriesTh
              ASSERT_EQ(1u, p.mFormationsInfo.count(0));
              EXPECT_EQ("Division", p.mFormationsInfo.at(0)->mFormationType);
          }},
+        {"root templates that are no object or hold none",
+         [](const ObjectAttributeRef& s) {
+             const ObjectAttributeRef roots = sectionChild(s, "RootTemplates");
+             roots->removeChild("1");
+             setChild(roots, ATTR_STRING, "1", "x");
+             roots->removeChild("4");
+             roots->createChild(ATTR_OBJECT, "4");
+         },
+         "'RootTemplates.1' is no object; left out",
+         [](const BattlePlacer& p) { EXPECT_TRUE(p.mRootTemplates.empty()); }},
         {"a record that is no object",
          [&](const ObjectAttributeRef& s) {
              const ObjectAttributeRef records = savedCruiserRecords(s);
@@ -498,4 +525,42 @@ TEST_F(BattlePlacerSaveTest, aNullSectionLoadsNothing)
     EXPECT_EQ(4, placer->mBattlePlacerMode);
     EXPECT_EQ(3u, placer->mDelayedUnitsByPlayer[0].size());
     EXPECT_FALSE(placer->save(ObjectAttributeRef()));
+}
+
+// The panels the player had slid in come back with a shown placer, the
+// minimap folded away for them; closed, hidden or from a section written
+// before the panels were saved, the minimap is left as the placer shows it.
+TEST_F(BattlePlacerSaveTest, thePanelsComeBackOpenOnlyWhenTheShownPlacerHadThemOpen)
+{
+    struct Case
+    {
+        const char* name;
+        bool visible;
+        int panelsOpen; // -1: no such key
+        bool folded;
+    };
+    const Case cases[] = {{"open", true, 1, true},
+                          {"closed", true, 0, false},
+                          {"hidden placer", false, 1, false},
+                          {"older section", true, -1, false}};
+    fill();
+    placer->showPanels(true);
+    const std::string text = sectionText(saved());
+    EXPECT_NE(std::string::npos, text.find("PanelsOpen")) << text;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ObjectAttributeRef section(QMCC::parseText(text));
+        writeChildValue<BooleanAttribute>(section, "IsVisble", c.visible);
+        // A hidden placer gives back the minimap it found: a shown one.
+        writeChildValue<BooleanAttribute>(section, "IsMinimapVisible", true);
+        if (c.panelsOpen < 0)
+            section->removeChild("PanelsOpen");
+        else
+            writeChildValue<BooleanAttribute>(section, "PanelsOpen", c.panelsOpen == 1);
+        host.minimapShown.clear();
+        loaded(section);
+        const bool folded = !host.minimapShown.empty() && !host.minimapShown.back();
+        EXPECT_EQ(c.folded, folded);
+    }
 }

@@ -43,10 +43,12 @@ public:
     {
         synchroLines.emplace_back(text, withRandom);
     }
+    void showMinimap(bool show) override { minimapShown.push_back(show); }
 
     PlacerUnitHost units;
     std::vector<std::pair<std::string, bool>> synchroLines;
     AttributeRef battleInfo;
+    std::vector<bool> minimapShown;
 };
 
 inline void setChild(const ObjectAttributeRef& node, int type, const std::string& name, const std::string& value)

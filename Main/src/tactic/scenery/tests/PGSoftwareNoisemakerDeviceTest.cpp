@@ -1,5 +1,6 @@
 #include "PGSoftwareNoisemaker.h"
 #include "GlWindowEngine.h"
+#include "TLLeftoverChecks.h"
 #include "UnitTestScene.h"
 
 #include "OgreExt/Exception.h"
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -241,4 +244,37 @@ TEST_F(PGSoftwareNoisemakerDeviceTest, normalMapsMipmapsFollowItsFirstLevelDownT
     map->getBuffer(0, 9)->blitToMemory(Ogre::PixelBox(1, 1, 1, Ogre::PF_FLOAT32_RGB, last));
     // The mean normal of a sea of waves points up.
     EXPECT_GT(2.0f * last[1] - 1.0f, 0.8f);
+}
+
+TEST_F(PGSoftwareNoisemakerDeviceTest, theMapsTakeTheirRenderTargetsAlongWhileASurfaceStillHoldsThem)
+{
+    loadWaterEffects();
+    auto noise = std::make_unique<PGSoftwareNoisemaker>(65, 33, &parameters, root());
+    // The surface's effect draws with the normal map as one of its layers.
+    Ogre::TextureUnitState* layer = Ogre::MaterialManager::getSingleton()
+                                        .create("PG/TestSurface", WATER_GROUP)
+                                        ->getTechnique(0)
+                                        ->getPass(0)
+                                        ->createTextureUnitState();
+    const auto drawnInto = [] {
+        return leftovers::targetsEndingIn("/PG/NormalMap").size() + leftovers::targetsEndingIn("/PG/HeightMap").size();
+    };
+    for (const char* step : {"lost device", "noise maker gone"})
+    {
+        SCOPED_TRACE(step);
+        noise->prepareVertices(squareRange(), 25.0f);
+        noise->generateNormalMap();
+        layer->setTexture(noise->getNormalMap());
+        ASSERT_GT(drawnInto(), 1u) << "each level of the normal map is a target";
+        const bool lost = std::string(step) == "lost device";
+        if (lost)
+            noise->_onDeviceLost();
+        else
+            noise.reset();
+        EXPECT_EQ(0u, drawnInto());
+        if (lost)
+        {
+            ASSERT_TRUE(noise->_onDeviceRestored());
+        }
+    }
 }

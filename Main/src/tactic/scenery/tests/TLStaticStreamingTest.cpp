@@ -284,17 +284,20 @@ TEST_F(TLStaticStreamingTest, fastModeShowsTheLevelNodeOfTheDistanceFromTheClust
     };
     using Nodes = std::array<bool, 4>;
     const Nodes none{false, false, false, false};
+    // `visited`: the house counts as visited when its cluster was given a
+    // level, which at 6,000 and beyond it is not, whatever it still shows.
     struct Step
     {
         float distance;
         Nodes nodes;
+        std::size_t visited;
     };
     // West of the centre, 40 up (heights do not count), looking east.
     const Step steps[] = {
-        {2400, {true, false, false, false}},  {3000, {false, true, false, false}},
-        {5000, {false, false, true, false}},  {6000, {false, false, true, false}},
-        {7000, none},                         {6000, none},
-        {2400, {true, false, false, false}},  {6500, none},
+        {2400, {true, false, false, false}, 1}, {3000, {false, true, false, false}, 1},
+        {5000, {false, false, true, false}, 1}, {6000, {false, false, true, false}, 0},
+        {7000, none, 0},                        {6000, none, 0},
+        {2400, {true, false, false, false}, 1}, {6500, none, 0},
     };
     for (const Step& step : steps)
     {
@@ -302,6 +305,7 @@ TEST_F(TLStaticStreamingTest, fastModeShowsTheLevelNodeOfTheDistanceFromTheClust
         lookFrom(centre + Ogre::Vector3(-step.distance, 40, 0), centre + Ogre::Vector3(0, 40, 0));
         advance(5);
         EXPECT_EQ(step.nodes, shown());
+        EXPECT_EQ(step.visited, statics->getVisitedObjectCount());
     }
 
     // A ruin shows on the fourth node for good, once the death has been

@@ -7,6 +7,7 @@
 #include "TLTerrainManager.h"
 #include "TerrainTestHost.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace
@@ -24,6 +25,16 @@ protected:
     {
         manager.reset();
         setLogSink(nullptr);
+        std::error_code ignored;
+        if (!coastCache.empty())
+            std::filesystem::remove_all(coastCache, ignored);
+    }
+
+    // Coast caches go to a folder of the test's own, removed at its end.
+    void useCoastCache()
+    {
+        coastCache = std::filesystem::temp_directory_path() / ("qm-terrain-coast-" + std::to_string(::getpid()));
+        host.coastCache = coastCache.string() + "/";
     }
 
     void create(const std::string& name, const std::string& map, const Ogre::Vector3& position,
@@ -37,6 +48,7 @@ protected:
     FakeHost host;
     Ogre::SceneNode* root = nullptr;
     std::unique_ptr<TLTerrainManager> manager;
+    std::filesystem::path coastCache;
 };
 }
 
@@ -513,16 +525,32 @@ TEST_F(TLTerrainManagerTest, everyPieceHasACoastThatTheManagerSwitchesAndUpdates
 
 TEST_F(TLTerrainManagerTest, aHeightmapNameWithADotBringsItsCoastFile)
 {
-    const std::filesystem::path cache =
-        std::filesystem::temp_directory_path() / ("qm-terrain-coast-" + std::to_string(::getpid()));
-    host.coastCache = cache.string() + "/";
+    useCoastCache();
     engine.writeScratch("dotted.isle.pgm", TerrainTestEngine::sample("sample_isle.png"));
     engine.writeScratchBytes("dotted.isle.coast", "5 1 256  shore 3  40 40 0  60 40 0  80 45 0");
     create("isle", "dotted.isle.pgm", {0, -20, 0});
     const CWaterCoastManager* coast = manager->getEntries().at(0)->coast;
     ASSERT_EQ(1u, coast->getPolylines().size());
     EXPECT_EQ(1u, coast->getPolylines().count("shore"));
-    EXPECT_TRUE(std::filesystem::exists(cache / "dotted.isle.coast"));
-    std::error_code ignored;
-    std::filesystem::remove_all(cache, ignored);
+    EXPECT_TRUE(std::filesystem::exists(coastCache / "dotted.isle.coast"));
+}
+
+TEST_F(TLTerrainManagerTest, oneHeightmapLaidTwiceGivesEachPieceTheCoastOfItsOwnPlace)
+{
+    useCoastCache();
+    engine.writeScratch("twice.isle.pgm", TerrainTestEngine::sample("sample_isle.png"));
+    engine.writeScratchBytes("twice.isle.coast", "5 1 256  shore 3  40 40 0  60 40 0  80 45 0");
+    create("west", "twice.isle.pgm", {0, -20, 0});
+    create("east", "twice.isle.pgm", {300, -20, 0});
+    const std::vector<Ogre::Vector3> west = manager->getEntries().at(0)->coast->getSeawardPoints();
+    const std::vector<Ogre::Vector3>& east = manager->getEntries().at(1)->coast->getSeawardPoints();
+    ASSERT_FALSE(west.empty());
+    ASSERT_EQ(west.size(), east.size());
+    for (std::size_t i = 0; i < west.size(); ++i)
+        EXPECT_LT(east[i].distance(west[i] + Ogre::Vector3(300, 0, 0)), 1e-3f) << i;
+    // The first place's coast is the one kept for the next battle.
+    manager.reset();
+    manager = std::make_unique<TLTerrainManager>(root, &host);
+    create("west", "twice.isle.pgm", {0, -20, 0});
+    EXPECT_EQ(west, manager->getEntries().at(0)->coast->getSeawardPoints());
 }
