@@ -119,6 +119,9 @@ bool TLAirstripUnit::update()
 
 void TLAirstripUnit::layStandardRings()
 {
+    if (RingMarkersDue && RingNode == nullptr)
+        LandingRings.clear();
+    RingMarkersDue = false;
     if (!LandingRings.empty() || RingNode != nullptr || AirStripType == AS_CATAPULT || AirStripType == AS_WATER)
         return;
     createStandardRings();
@@ -195,6 +198,7 @@ void TLAirstripUnit::clearRings()
 {
     destroyRingNode();
     LandingRings.clear();
+    RingMarkersDue = false;
 }
 
 void TLAirstripUnit::createRingNode()
