@@ -154,10 +154,12 @@ Ogre::Vector3 shipPortPosition(const TLUnitComponent& port)
     const auto* scene = dynamic_cast<const TLUnitSceneComponent*>(&port);
     if (scene != nullptr && scene->mOwnNode && scene->mSceneNode != nullptr)
     {
-        // A hidden port's node is taken off the hull; the port still lies
-        // where its node hangs when shown.
+        // The port lies where its node hangs when shown at full detail,
+        // below the node it is attached to: hidden, its node is taken off
+        // the hull, and far from the camera its effects carry it to the far
+        // model's node, which hangs on the hull only while that model shows.
         const Ogre::Node& node = *scene->mSceneNode;
-        const Ogre::Node* above = node.getParent() != nullptr ? node.getParent() : scene->mAttachParent;
+        const Ogre::Node* above = scene->mAttachParent != nullptr ? scene->mAttachParent : node.getParent();
         return steppedWorldPosition(above, node.getPosition());
     }
     return port.getWorldPosition();

@@ -548,12 +548,19 @@ TEST_F(TLShipDamageTest, aPortOnItsOwnNodeIsFoundWhereTheHullNowStandsThoughNoFr
     ASSERT_TRUE(port->mOwnNode);
     port->mSceneNode->setPosition(0.0f, -4.0f, 0.0f);
     world.root()->_update(true, false);
-    // Hidden, the port's node is taken off the hull: it is found where it
-    // hangs when shown.
-    for (bool shown : {true, false})
+    // Hidden, the port's node is taken off the hull; far from the camera
+    // its effects hang on the far model's node, which the full model's
+    // return takes off the hull: it is found where it hangs when shown.
+    Ogre::SceneNode* farModel = world.scene->createSceneNode("FarModelOffTheHull");
+    for (const char* where : {"shown", "hidden", "on the far model"})
     {
-        SCOPED_TRACE(shown ? "shown" : "hidden");
-        port->setVisible(shown);
+        SCOPED_TRACE(where);
+        port->setVisible(std::string(where) != "hidden");
+        if (std::string(where) == "on the far model")
+        {
+            port->mSceneNode->getParent()->removeChild(port->mSceneNode);
+            farModel->addChild(port->mSceneNode);
+        }
         // The hull goes down far enough to drown the port, no frame drawn.
         ship.setPosition(Ogre::Vector3(0.0f, -40.0f, 0.0f));
         damage.explosions.clear();
