@@ -245,6 +245,17 @@ void TLMessageLines::setLog(const std::vector<TLMessage>& log)
         mLogTextPending = true;
 }
 
+void TLMessageLines::setLines(const std::vector<TLMessage>& lines, int countdown)
+{
+    std::lock_guard<std::mutex> lock(mMessageLock);
+    mMessageLog.assign(lines.begin(), lines.end());
+    mMessageLineCountdown = countdown;
+    if (onMainThread())
+        refreshTexts();
+    else
+        mTextsPending = true;
+}
+
 int TLMessageLines::getLineCountdown() const
 {
     std::lock_guard<std::mutex> lock(mMessageLock);
