@@ -32,7 +32,11 @@ namespace sample_battle_save
 using namespace sample_fight;
 using namespace save_resume;
 
-constexpr std::uint32_t BATTLE_SAVE_SEED = 1900;
+// From 1900 the carrier went down before the player's launch once the
+// battle's units were placed anew, and from 1901 the last enemy ship sank
+// at step 2780, which won the battle and paused it; from 1902 the carrier
+// launches and the battle goes on to its last step.
+constexpr std::uint32_t BATTLE_SAVE_SEED = 1902;
 // The player takes the fighter over, then launches two of the carrier's
 // fighters, which are still on the deck or in its queue at the save.
 constexpr std::int32_t TAKE_OVER_STEP = 2000;
@@ -104,9 +108,14 @@ std::map<std::string, int> inFlight(const TacticLevelModule& level)
     return counts;
 }
 
+// Without the next numbered name: those name the process's engine objects,
+// and a load never gives one out again, so the counter of the process that
+// loaded stands past the one of the process that saved.
 std::string saveText(TacticLevelModule& level)
 {
-    return QMCC::saveTreeToText(AttributeRef(level.saveAll()));
+    const ObjectAttributeRef section = level.saveAll();
+    section->removeChild("UniqueString");
+    return QMCC::saveTreeToText(AttributeRef(section));
 }
 
 // The saves are written on one line: where two part, with some text around.
