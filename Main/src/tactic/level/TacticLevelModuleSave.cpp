@@ -367,6 +367,9 @@ void TacticLevelModule::loadAll(const ObjectAttributeRef& section)
         plane != nullptr && getActiveCameraControllerName() == TLPlaneCameraController::NAME)
         plane->restoreAfterLoad();
     restoreShipCameraAfterLoad();
+    // Last: the lines the restore showed in passing (a pilot's controller
+    // greets him with his throttle) are none of the saved battle's.
+    loadMessageLog(section);
     // The members stay as loaded; the section is the caller's to keep.
     detachTree(AttributeRef(section));
     restoreSynchronisedSequences(section);
@@ -420,7 +423,6 @@ void TacticLevelModule::loadPlayerState(const ObjectAttributeRef& section)
         const TLUnitRef unit = name.empty() || mUnitManager == nullptr ? TLUnitRef() : mUnitManager->getUnit(name);
         mPlayerUnitArr[static_cast<std::size_t>(slot)] = unit.get();
     }
-    loadMessageLog(section);
     const ObjectAttributeRef techs = savedSection(section, "Techs");
     for (int player = 0; techs && player < TECH_PLAYERS; ++player)
         if (const ObjectAttributeRef owned = savedSection(techs, slotName(player)))
@@ -435,7 +437,10 @@ void TacticLevelModule::loadMessageLog(const ObjectAttributeRef& section)
     // Saves made before the lines were kept show none.
     const ObjectAttributeRef lines = savedSection(section, MESSAGE_LINES);
     if (!lines)
+    {
+        mMessages.setLines({}, -1);
         return;
+    }
     const std::int32_t countdown =
         readChildValue<IntegerAttribute>(section, MESSAGE_LINE_COUNTDOWN, -1, false, LOAD_ALL);
     const bool usable = countdown >= -1 && countdown <= TLMessageLines::LINE_LIFE
@@ -443,6 +448,7 @@ void TacticLevelModule::loadMessageLog(const ObjectAttributeRef& section)
     if (!usable)
     {
         logWarning(LOAD_ALL, "the saved message lines are no lines the screen can show; none are shown");
+        mMessages.setLines({}, -1);
         return;
     }
     mMessages.setLines(readMessages(lines), countdown);

@@ -260,6 +260,25 @@ TEST_F(TacticLevelModuleSaveTest, theShownLinesComeBackSoThatALineOfTheirSlotRep
     EXPECT_EQ(2u, refused.getMessageLines().getLog().size());
 }
 
+// Lines that ran out long before the save leave a countdown the load takes,
+// and the load shows the saved lines alone, whatever was shown before.
+TEST_F(TacticLevelModuleSaveTest, aSaveLongAfterTheLastLineLoadsWithNoLineShown)
+{
+    TacticLevelModule& module = env.make();
+    module.addMessage(u"enemy in sight", -1, Ogre::ColourValue::White);
+    for (int i = 0; i < 3 * TLMessageLines::LINE_LIFE; ++i)
+        module.getMessageLines().update(false);
+    const ObjectAttributeRef saved = module.saveAll();
+    ASSERT_TRUE(saved);
+
+    TacticLevelModule& loaded = remake();
+    loaded.addMessage(u"throttle 50%", 0, Ogre::ColourValue::Red);
+    loaded.loadAll(saved);
+    EXPECT_TRUE(loaded.getMessageLines().getLines().empty());
+    EXPECT_EQ(-1, loaded.getMessageLines().getLineCountdown());
+    EXPECT_FALSE(log().contains("no lines the screen can show"));
+}
+
 TEST_F(TacticLevelModuleSaveTest, aManagerThatCannotLoadIsLoggedAndTheRestStillLoads)
 {
     TacticLevelModule& module = env.make();
