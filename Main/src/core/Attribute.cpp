@@ -94,7 +94,9 @@ void IntegerAttribute::fromString(const std::string& text)
 
 std::string FloatAttribute::toString() const
 {
-    return formatFloatExact(readValue());
+    // The value is a double whatever member it came from: it is written to
+    // read back as that double, not merely as the float nearest to it.
+    return formatDoubleExact(readValue());
 }
 
 void FloatAttribute::fromString(const std::string& text)

@@ -124,6 +124,20 @@ std::string formatFloatExact(double value)
     return formatFloat(value, mostDigits);
 }
 
+std::string formatDoubleExact(double value)
+{
+    if (!std::isfinite(value))
+        return formatFloat(value);
+    constexpr int MOST_DIGITS = 17;
+    for (int digits = 6; digits < MOST_DIGITS; ++digits)
+    {
+        const std::string text = formatFloat(value, digits);
+        if (parseFloat(text) == value)
+            return text;
+    }
+    return formatFloat(value, MOST_DIGITS);
+}
+
 std::vector<std::string> splitList(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;

@@ -22,9 +22,14 @@ std::string formatFloat(double value, int significantDigits = 6);
 // formatFloat with the fewest digits, from six up, that parseFloat reads back
 // to the same value: 6 to 9 for a value a 32-bit float holds exactly
 // (compared as floats, so 0.1f gives "0.1"), 6 to 17 for any other double.
-// What a save writes this way loads bit-equal; six digits stay where they
-// suffice, so existing files keep their form.
+// A float written this way reads back bit-equal as a float, with six digits
+// where they suffice: the form for texts a player reads.
 std::string formatFloatExact(double value);
+// formatFloat with the fewest digits, from six up, that parseFloat reads back
+// to the same double, whether or not a float holds the value: a double member
+// that happens to hold a float's value ("311.91937255859375") must not come
+// back as the float's shortest text read as a double ("311.91937").
+std::string formatDoubleExact(double value);
 // C atof after every "," became ".": the leading number, 0.0 when there is none.
 double parseFloat(const std::string& text);
 

@@ -7,7 +7,8 @@ sample_battle_coop_loaded = sample_battle_loaded
 
 -- The single-play check asks for the local player's enemies, which a
 -- network game must not do; the cooperative battle goes on until its
--- players leave it.
+-- players leave it.  Its aircraft are stocked as the single play's are.
 function sample_battle_coop_check ()
+    sample_battle_stock ()
     return -1
 end

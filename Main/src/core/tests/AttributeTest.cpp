@@ -217,11 +217,14 @@ TEST(Attribute, attachHolderSharesTheHolderBetweenAttributes)
 
 TEST(Attribute, floatsReadBackBitEqual)
 {
-    // Six digits stay where they suffice; a float or double that needs more
-    // gets them, so a save restores what it wrote.
+    // Six digits stay where they suffice; a value that needs more gets them,
+    // so a save restores what it wrote.  The attribute holds a double: one
+    // that holds a float's value reads back as that double too, as a double
+    // member (a part's health, a turn's radius) needs.
     struct Case { double value; const char* text; };
     const Case cases[] = {
-        {2.5, "2.5"}, {static_cast<double>(0.1f), "0.1"}, {0.1, "0.1"}, {1e6, "1e+006"},
+        {2.5, "2.5"}, {0.1, "0.1"}, {1e6, "1e+006"}, {600.0, "600"},
+        {static_cast<double>(0.1f), "0.10000000149011612"}, {static_cast<double>(311.91937f), "311.91937255859375"},
         {static_cast<double>(1.0f / 3.0f), nullptr}, {static_cast<double>(123456.789f), nullptr},
         {1.0 / 3.0, nullptr}, {28.799999999999997, nullptr}, {0.6000000000000001, nullptr},
     };
@@ -236,11 +239,7 @@ TEST(Attribute, floatsReadBackBitEqual)
         }
         FloatAttribute read("v");
         read.fromString(text);
-        EXPECT_EQ(static_cast<float>(c.value), static_cast<float>(read.readValue()));
-        if (static_cast<double>(static_cast<float>(c.value)) != c.value)
-        {
-            EXPECT_EQ(c.value, read.readValue());
-        }
+        EXPECT_EQ(c.value, read.readValue());
     }
 }
 

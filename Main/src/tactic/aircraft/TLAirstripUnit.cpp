@@ -131,6 +131,9 @@ bool TLAirstripUnit::update()
 
 void TLAirstripUnit::layStandardRings()
 {
+    if (RingMarkersDue && RingNode == nullptr)
+        LandingRings.clear();
+    RingMarkersDue = false;
     if (!LandingRings.empty() || RingNode != nullptr || AirStripType == AS_CATAPULT || AirStripType == AS_WATER)
         return;
     createStandardRings();
@@ -207,6 +210,7 @@ void TLAirstripUnit::clearRings()
 {
     destroyRingNode();
     LandingRings.clear();
+    RingMarkersDue = false;
 }
 
 void TLAirstripUnit::createRingNode()

@@ -103,6 +103,9 @@ public:
     void addLandingRing(const Ogre::Vector3& centre, float radius);
     // The four rings along the approach, ending at the landing point.
     void createStandardRings();
+    // The standard rings without their markers, which the next
+    // `layStandardRings` makes with them (a load lays them so).
+    void addStandardRings();
     // The standard rings of an airfield that has none yet, their markers
     // hidden: its first step lays them, and so does an aircraft sent to it
     // before that step.
@@ -207,6 +210,8 @@ public:
     // and dropped at the next step.
     std::vector<std::string> TakeOffQueue;
     bool LandingRingsVisible = false;
+    // The rings were laid without their markers.
+    bool RingMarkersDue = false;
 
 protected:
     // A static object of the battle whose house template is a hangar's.

@@ -172,6 +172,11 @@ void TLAirstripUnit::addLandingRing(const Ogre::Vector3& centre, float radius)
 void TLAirstripUnit::createStandardRings()
 {
     createRingNode();
+    addStandardRings();
+}
+
+void TLAirstripUnit::addStandardRings()
+{
     const float x = LandingPoint.x;
     for (const StandardRing& ring : STANDARD_RINGS)
         addLandingRing(Ogre::Vector3(x + ring.along, ring.height, 0.0f), ring.radius);

@@ -122,6 +122,16 @@ bool TLAirstripUnit::load(const ObjectAttributeRef& node)
     const SavedKeys keys(node, true, STRIP_SAVE, STRIP_LOAD);
     keys.texts(WAITING, CatapultUnits);
     keys.texts(QUEUE, *LoadedTakeOffNames);
+    // Laid now, as every step of the saved battle found them: an aircraft
+    // on the approach stepped before the airfield in the first step would
+    // find no ring, give up its landing and fly on otherwise.  Their
+    // markers come with the airfield's first step, once the battle the
+    // load replaces has gone with its own.
+    if (AirStripType != AS_CATAPULT && AirStripType != AS_WATER)
+    {
+        addStandardRings();
+        RingMarkersDue = true;
+    }
     return true;
 }
 

@@ -26,6 +26,11 @@ const char* const BASE_SAVE = "TLCameraController::save";
 const char* const BASE_LOAD = "TLCameraController::load";
 const char* const CAMERA_BASE_CHILD = "TLCameraController";
 const char* const POINTS_CHILD = "ControlPoints";
+// The tick clock starts anew in every process, so a save keeps how long ago
+// the controller was told, and the loading process counts back from its own
+// clock.  Saves made before keep the tick itself under the older key.
+const char* const ACTIVATION_AGE = "ActivationAge";
+const char* const ACTIVATION_TICK = "ActivationTime";
 // The indicator over a control point: the manager's default picture, bobbing
 // 5 units, turning 0.12 per update, at the point's own height.
 const float POINT_INDICATOR_AMPLITUDE = 5.0f;
@@ -124,7 +129,10 @@ bool TLCameraController::save(const ObjectAttributeRef& node)
     bindChildValue<StringAttribute>(node, "CurrentIndicator", CurrentIndicator, false, BASE_SAVE);
     bindChildValue<StringAttribute>(node, "ScriptForOnePoint", ScriptForOnePoint, false, BASE_SAVE);
     bindChildValue<StringAttribute>(node, "ScriptForAllPoint", ScriptForAllPoint, false, BASE_SAVE);
-    bindChildValue<IntegerAttribute>(node, "ActivationTime", ActivationTime, false, BASE_SAVE);
+    node->removeChild(ACTIVATION_TICK);
+    // Wraps with the clock: the age stays right across the wrap.
+    writeChildValue<IntegerAttribute>(node, ACTIVATION_AGE,
+                                      static_cast<std::int32_t>(OgreExt::Clock::getTickCount() - ActivationTime));
     // Written afresh: a node saved into before may hold more points.
     node->removeChild(POINTS_CHILD);
     const ObjectAttributeRef points = getChildObject(node, POINTS_CHILD, true);
@@ -146,7 +154,7 @@ bool TLCameraController::load(const ObjectAttributeRef& node)
     bindChildValue<StringAttribute>(node, "CurrentIndicator", CurrentIndicator, true, BASE_LOAD);
     bindChildValue<StringAttribute>(node, "ScriptForOnePoint", ScriptForOnePoint, true, BASE_LOAD);
     bindChildValue<StringAttribute>(node, "ScriptForAllPoint", ScriptForAllPoint, true, BASE_LOAD);
-    bindChildValue<IntegerAttribute>(node, "ActivationTime", ActivationTime, true, BASE_LOAD);
+    loadActivationTime(node);
     // The indicator manager restores the indicator itself with the battle.
     mControlPoints.clear();
     const ObjectAttributeRef points = objectChild(node, POINTS_CHILD, false, BASE_LOAD);
@@ -161,6 +169,17 @@ bool TLCameraController::load(const ObjectAttributeRef& node)
                                               savedPointCoordinate(point, "Z"));
     }
     return true;
+}
+
+void TLCameraController::loadActivationTime(const ObjectAttributeRef& node)
+{
+    if (!node->getChild(ACTIVATION_AGE))
+    {
+        bindChildValue<IntegerAttribute>(node, ACTIVATION_TICK, ActivationTime, true, BASE_LOAD);
+        return;
+    }
+    const auto age = static_cast<std::uint32_t>(readChildValue<IntegerAttribute>(node, ACTIVATION_AGE, 0, false, BASE_LOAD));
+    ActivationTime = OgreExt::Clock::getTickCount() - age;
 }
 
 bool TLCameraController::saveBase(const ObjectAttributeRef& node)

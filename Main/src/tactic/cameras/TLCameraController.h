@@ -99,6 +99,7 @@ protected:
     static TLUnit* loadUnitKey(const ObjectAttributeRef& node, const char* function);
 
 private:
+    void loadActivationTime(const ObjectAttributeRef& node);
     void checkControlPoints();
     void markFirstControlPoint();
     void removeIndicator();

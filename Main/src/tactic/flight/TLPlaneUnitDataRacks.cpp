@@ -320,6 +320,7 @@ bool TLPlaneUnitData::buildRackHolders(const ObjectAttributeRef& ports, const st
         if (TLUnitComponent* made = owner->createComponent(port, nullptr, name, true))
         {
             made->mGeneratedName = true;
+            made->markBuiltFrom(rackTemplateName(*owner), "Ports." + holder);
             logInfo(RACK_BUILD, "DPort created: " + holder);
         }
         holderComponents[holder] = name;
@@ -405,6 +406,7 @@ bool TLPlaneUnitData::hangRackPort(const ObjectAttributeRef& port, std::map<std:
                 if (piece == nullptr)
                     continue;
                 piece->mGeneratedName = true;
+                piece->markBuiltFrom(model, "Components." + shape->getName());
                 if (limit != nullptr)
                     limit->spend(type, 1);
                 logInfo(RACK_BUILD, "BPort created: " + port->getName());

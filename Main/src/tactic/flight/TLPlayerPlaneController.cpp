@@ -536,7 +536,10 @@ void TLPlayerPlaneController::_notifyRemove(TLUnit* unit)
         theQMIndicatorManager->removeIndicator(unit->IndicatorName);
         unit->IndicatorName.clear();
     }
-    sendCommand(TLPlayerPlaneCommand::FIRE, -100.0f, nullptr);
+    // The guns of the local player's aircraft stop; a wreck's have stopped
+    // with its death, and every machine would refuse a command for it.
+    if (const TLUnit* flown = localPlayerUnit(); flown != nullptr && !flown->isDead())
+        sendCommand(TLPlayerPlaneCommand::FIRE, -100.0f, nullptr);
     FirstEntrance = true;
     if (CurrentMissile != nullptr)
     {

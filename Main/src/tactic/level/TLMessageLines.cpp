@@ -114,9 +114,11 @@ void TLMessageLines::update(bool paused)
         refreshTexts();
     if (!paused || mPlacerShown)
     {
-        if (mMessageLineCountdown != 0)
+        // Once the lines ran empty the countdown rests at -1 until a line
+        // comes: a save holds no countdown the screen never counts.
+        if (mMessageLineCountdown > 0)
             --mMessageLineCountdown;
-        else
+        else if (mMessageLineCountdown == 0)
         {
             if (mMessageLog.empty())
                 mMessageLineCountdown = -1;
@@ -141,7 +143,7 @@ void TLMessageLines::clear()
     rebuildLogText();
 }
 
-void TLMessageLines::refreshTexts()
+void TLMessageLines::refreshTexts(bool age)
 {
     mTextsPending = false;
     while (mMessageLog.size() > static_cast<std::size_t>(LINE_COUNT))
@@ -153,11 +155,11 @@ void TLMessageLines::refreshTexts()
         if (line != mMessageLog.end())
             ++line;
     }
-    recolour();
+    recolour(age);
 }
 
 // A line ages only while its element shows it.
-void TLMessageLines::recolour()
+void TLMessageLines::recolour(bool age)
 {
     unsigned index = 0;
     for (TLMessage& message : mMessageLog)
@@ -166,7 +168,7 @@ void TLMessageLines::recolour()
         if (element == nullptr)
             continue;
         element->setColour(fadedColour(message));
-        if (message.countdown != 0)
+        if (age && message.countdown != 0)
             --message.countdown;
     }
 }
@@ -243,6 +245,19 @@ void TLMessageLines::setLog(const std::vector<TLMessage>& log)
         rebuildLogText();
     else
         mLogTextPending = true;
+}
+
+void TLMessageLines::setLines(const std::vector<TLMessage>& lines, int countdown)
+{
+    std::lock_guard<std::mutex> lock(mMessageLock);
+    mMessageLog.assign(lines.begin(), lines.end());
+    mMessageLineCountdown = countdown;
+    // Shown as they were saved: the battle they come from aged them up to
+    // the save and ages them next in its next update.
+    if (onMainThread())
+        refreshTexts(false);
+    else
+        mTextsPending = true;
 }
 
 int TLMessageLines::getLineCountdown() const

@@ -64,6 +64,9 @@ public:
     std::vector<TLMessage> getLog() const;
     // A loaded battle's log in place of the present one, oldest first.
     void setLog(const std::vector<TLMessage>& log);
+    // A loaded battle's lines on the screen, oldest first, and the updates
+    // until the oldest is dropped, shown without aging them.
+    void setLines(const std::vector<TLMessage>& lines, int countdown);
     // Updates until the oldest line is dropped; -1 once the lines ran empty.
     int getLineCountdown() const;
 
@@ -71,8 +74,8 @@ private:
     bool onMainThread() const { return std::this_thread::get_id() == mMainThread; }
     void placeLine(const TLMessage& message, int lineId, bool& replaced);
     void placeLogRecord(const TLMessage& message, int lineId, bool replaced);
-    void refreshTexts();
-    void recolour();
+    void refreshTexts(bool age = true);
+    void recolour(bool age = true);
     void rebuildLogText();
 
     const std::thread::id mMainThread;

@@ -322,7 +322,15 @@ void TacticLevelModule::activate()
     if (!mRestoringSave)
         startPlannerTimer();
     logRandomPosition("activate end of if (!theQMApp->isInEditorMode () && !theQMApp->getInterModuleData().isNull())");
-    sendSetGameSpeed(1.0f);
+    // A restored battle goes on at the normal speed without a line saying
+    // so: it shows the lines its save holds, as the saved battle did.
+    if (mRestoringSave)
+    {
+        mGameSpeed = 1.0f;
+        mStepDelay = 0;
+    }
+    else
+        sendSetGameSpeed(1.0f);
     // In network play the resume is the host's command: every machine stays
     // paused until it runs, in the same cycle everywhere.
     mPaused = true;

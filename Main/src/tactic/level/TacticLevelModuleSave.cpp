@@ -41,6 +41,8 @@
 
 namespace
 {
+const char* const MESSAGE_LINES = "MessageLines";
+const char* const MESSAGE_LINE_COUNTDOWN = "MessageLineCountdown";
 const char* const SAVE_ALL = "TacticLevelModule::saveAll";
 const char* const LOAD_ALL = "TacticLevelModule::loadAll";
 const char* const READ_SAVED = "TacticLevelModule::readSavedBattle";
@@ -85,6 +87,38 @@ ObjectAttributeRef savedOrEmptySection(const ObjectAttributeRef& section, const 
 std::string slotName(int slot)
 {
     return std::to_string(slot);
+}
+
+// A list of message records, oldest first, as the children "0", "1", ...
+void saveMessages(const ObjectAttributeRef& list, const std::vector<TLMessage>& messages)
+{
+    int index = 0;
+    for (const TLMessage& line : messages)
+    {
+        const ObjectAttributeRef record = saveSection(list, slotName(index++));
+        writeChildValue<IntegerAttribute>(record, "Brightness", line.countdown);
+        writeChildValue<IntegerAttribute>(record, "ID", line.lineId);
+        writeChildValue<WideStringAttribute>(record, "Text", line.text);
+        record->removeChild("Colour");
+        record->addChild(writeColour("Colour", line.colour));
+    }
+}
+
+std::vector<TLMessage> readMessages(const ObjectAttributeRef& saved)
+{
+    std::vector<TLMessage> messages(saved->childCount());
+    for (std::size_t index = 0; index < messages.size(); ++index)
+    {
+        const ObjectAttributeRef record = savedSection(saved, slotName(static_cast<int>(index)));
+        TLMessage& line = messages[index];
+        line.countdown = record ? readChildValue<IntegerAttribute>(record, "Brightness", 0, false, LOAD_ALL) : 100;
+        line.lineId = record ? readChildValue<IntegerAttribute>(record, "ID", 0, false, LOAD_ALL) : 0;
+        if (record)
+            line.text = readChildValue<WideStringAttribute>(record, "Text", StringW(), false, LOAD_ALL);
+        line.colour = record ? readColour(savedSection(record, "Colour"), Ogre::ColourValue::Black)
+                             : Ogre::ColourValue::White;
+    }
+    return messages;
 }
 
 // The numbered-name generator has no query: its next name is taken and the
@@ -282,17 +316,13 @@ void TacticLevelModule::savePlayerState(const ObjectAttributeRef& section) const
     for (int slot = 0; slot < PLAYER_UNIT_SLOTS; ++slot)
         if (const TLUnit* unit = mPlayerUnitArr[static_cast<std::size_t>(slot)])
             writeChildValue<StringAttribute>(players, slotName(slot), unit->getNameRef());
-    const ObjectAttributeRef log = saveSection(section, "MessagesInLog");
-    int index = 0;
-    for (const TLMessage& line : mMessages.getLog())
-    {
-        const ObjectAttributeRef record = saveSection(log, slotName(index++));
-        writeChildValue<IntegerAttribute>(record, "Brightness", line.countdown);
-        writeChildValue<IntegerAttribute>(record, "ID", line.lineId);
-        writeChildValue<WideStringAttribute>(record, "Text", line.text);
-        record->removeChild("Colour");
-        record->addChild(writeColour("Colour", line.colour));
-    }
+    saveMessages(saveSection(section, "MessagesInLog"), mMessages.getLog());
+    // The lines on the screen too: a line of the same slot replaces the one
+    // shown and its record, and a loaded battle without them would log anew
+    // what the saved one replaced.
+    section->removeChild(MESSAGE_LINES);
+    saveMessages(saveSection(section, MESSAGE_LINES), mMessages.getLines());
+    writeChildValue<IntegerAttribute>(section, MESSAGE_LINE_COUNTDOWN, mMessages.getLineCountdown());
     const ObjectAttributeRef techs = saveSection(section, "Techs");
     for (int player = 0; player < TECH_PLAYERS; ++player)
     {
@@ -337,6 +367,9 @@ void TacticLevelModule::loadAll(const ObjectAttributeRef& section)
         plane != nullptr && getActiveCameraControllerName() == TLPlaneCameraController::NAME)
         plane->restoreAfterLoad();
     restoreShipCameraAfterLoad();
+    // Last: the lines the restore showed in passing (a pilot's controller
+    // greets him with his throttle) are none of the saved battle's.
+    loadMessageLog(section);
     // The members stay as loaded; the section is the caller's to keep.
     detachTree(AttributeRef(section));
     restoreSynchronisedSequences(section);
@@ -390,7 +423,6 @@ void TacticLevelModule::loadPlayerState(const ObjectAttributeRef& section)
         const TLUnitRef unit = name.empty() || mUnitManager == nullptr ? TLUnitRef() : mUnitManager->getUnit(name);
         mPlayerUnitArr[static_cast<std::size_t>(slot)] = unit.get();
     }
-    loadMessageLog(section);
     const ObjectAttributeRef techs = savedSection(section, "Techs");
     for (int player = 0; techs && player < TECH_PLAYERS; ++player)
         if (const ObjectAttributeRef owned = savedSection(techs, slotName(player)))
@@ -400,23 +432,26 @@ void TacticLevelModule::loadPlayerState(const ObjectAttributeRef& section)
 
 void TacticLevelModule::loadMessageLog(const ObjectAttributeRef& section)
 {
-    std::vector<TLMessage> log;
-    if (const ObjectAttributeRef saved = savedSection(section, "MessagesInLog"))
+    const ObjectAttributeRef saved = savedSection(section, "MessagesInLog");
+    mMessages.setLog(saved ? readMessages(saved) : std::vector<TLMessage>());
+    // Saves made before the lines were kept show none.
+    const ObjectAttributeRef lines = savedSection(section, MESSAGE_LINES);
+    if (!lines)
     {
-        log.resize(saved->childCount());
-        for (std::size_t index = 0; index < log.size(); ++index)
-        {
-            const ObjectAttributeRef record = savedSection(saved, slotName(static_cast<int>(index)));
-            TLMessage& line = log[index];
-            line.countdown = record ? readChildValue<IntegerAttribute>(record, "Brightness", 0, false, LOAD_ALL) : 100;
-            line.lineId = record ? readChildValue<IntegerAttribute>(record, "ID", 0, false, LOAD_ALL) : 0;
-            if (record)
-                line.text = readChildValue<WideStringAttribute>(record, "Text", StringW(), false, LOAD_ALL);
-            line.colour = record ? readColour(savedSection(record, "Colour"), Ogre::ColourValue::Black)
-                                 : Ogre::ColourValue::White;
-        }
+        mMessages.setLines({}, -1);
+        return;
     }
-    mMessages.setLog(log);
+    const std::int32_t countdown =
+        readChildValue<IntegerAttribute>(section, MESSAGE_LINE_COUNTDOWN, -1, false, LOAD_ALL);
+    const bool usable = countdown >= -1 && countdown <= TLMessageLines::LINE_LIFE
+                        && lines->childCount() <= static_cast<std::size_t>(TLMessageLines::LINE_COUNT);
+    if (!usable)
+    {
+        logWarning(LOAD_ALL, "the saved message lines are no lines the screen can show; none are shown");
+        mMessages.setLines({}, -1);
+        return;
+    }
+    mMessages.setLines(readMessages(lines), countdown);
 }
 
 void TacticLevelModule::restoreStepPacing(const ObjectAttributeRef& section)

@@ -403,13 +403,15 @@ bool BattlePlacer::load(const ObjectAttributeRef& section)
     loadUnits(section);
     loadDelayedUnits(section);
     // Filling the areas list makes each player's first area his active one;
-    // the areas the battle had chosen stay, or the next units would go
-    // elsewhere than the saved battle's would.
+    // the areas the battle had chosen stay, and so does a player's none,
+    // or the next units would go elsewhere than the saved battle's would.
+    // A save from before the areas were saved keeps the list's.
     const std::vector<std::string> chosenZones = mActiveZoneNames;
+    const bool zonesSaved = static_cast<bool>(section->getChild("ActiveZoneNames"));
     fillAreasList();
     showPlacer(mIsVisible, mIsInitialDeploy);
     for (std::size_t player = 0; player < chosenZones.size(); ++player)
-        if (!chosenZones[player].empty())
+        if (zonesSaved || !chosenZones[player].empty())
             mActiveZoneNames[player] = chosenZones[player];
     if (mIsVisible)
         selectAreaInList(getActiveZoneName(mHost.getUnitHost().getMyPlayerNum()));

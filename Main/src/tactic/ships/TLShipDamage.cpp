@@ -137,12 +137,31 @@ TLUnitController* shipGravity()
     return theTLUnitControllerManager->getController("Gravity").get();
 }
 
+// Composed from the nodes' own places up the tree.  The engine's derived
+// place of a node below the hull is only as fresh as the last drawn frame,
+// and a battle drawn on other steps than another (a loaded one) would find
+// its ports elsewhere and draw other numbers for its fires and bubbles.
+Ogre::Vector3 steppedWorldPosition(const Ogre::Node* above, Ogre::Vector3 place)
+{
+    for (const Ogre::Node* at = above; at != nullptr; at = at->getParent())
+        place = at->getOrientation() * (at->getScale() * place) + at->getPosition();
+    return place;
+}
+
 // Where a fire port lies: an effect port hangs on a node of its own.
 Ogre::Vector3 shipPortPosition(const TLUnitComponent& port)
 {
     const auto* scene = dynamic_cast<const TLUnitSceneComponent*>(&port);
     if (scene != nullptr && scene->mOwnNode && scene->mSceneNode != nullptr)
-        return scene->mSceneNode->_getDerivedPosition();
+    {
+        // The port lies where its node hangs when shown at full detail,
+        // below the node it is attached to: hidden, its node is taken off
+        // the hull, and far from the camera its effects carry it to the far
+        // model's node, which hangs on the hull only while that model shows.
+        const Ogre::Node& node = *scene->mSceneNode;
+        const Ogre::Node* above = scene->mAttachParent != nullptr ? scene->mAttachParent : node.getParent();
+        return steppedWorldPosition(above, node.getPosition());
+    }
     return port.getWorldPosition();
 }
 

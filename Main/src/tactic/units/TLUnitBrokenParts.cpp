@@ -38,15 +38,38 @@ void nameAsPartOf(TLUnitComponent& part, const std::string& fullName, const std:
 }
 
 // The part built anew on a wreck from its port: a part of an aircraft, with
-// a node of its own as the aircraft's parts have.
-TLUnitComponent* buildCarriedPart(TLUnit& debris, const ObjectAttributeRef& port)
+// a node of its own as the aircraft's parts have, under its saved name.
+TLUnitComponent* buildCarriedPart(TLUnit& debris, const ObjectAttributeRef& port, const std::string& name)
 {
     TLUnitManager& manager = *theTLUnitManager;
     const std::int32_t kind = manager.getCurrentKind();
     manager.setCurrentKind(TLUnitManager::KIND_AIR);
-    TLUnitComponent* part = debris.createComponent(port, nullptr, std::string(), true);
+    TLUnitComponent* part = debris.createComponent(port, nullptr, name, true);
     manager.setCurrentKind(kind);
     return part;
+}
+
+// The last name of a part's path: the part's own name.
+std::string lastPathName(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+// The port a carried part was built from: in the template it came from
+// when that is not its aircraft's (a rack's holder or piece), else under
+// the aircraft template's parts.
+ObjectAttributeRef carriedPartPort(const std::string& templateName, const std::string& path,
+                                   const std::string& source, const std::string& sourcePath)
+{
+    const bool foreign = !source.empty();
+    if (foreign && !theTLUnitManager->loadTemplate(source, std::string()))
+        return ObjectAttributeRef();
+    const ObjectAttributeRef unitTemplate = theTLUnitManager->getTemplate(foreign ? source : templateName);
+    const std::string portPath = foreign ? sourcePath : (path.empty() ? std::string() : "Components." + path);
+    return unitTemplate && !portPath.empty()
+               ? getAttributeByPath<ObjectAttribute>(unitTemplate, AttributePath(portPath), false)
+               : ObjectAttributeRef();
 }
 
 bool isTurn(const Ogre::Quaternion& q)
@@ -123,6 +146,11 @@ void TLUnit::saveCarriedPart(const ObjectAttributeRef& node) const
         const ObjectAttributeRef carried(node->createChild(ATTR_OBJECT, CARRIED_PART));
         writeChildValue<StringAttribute>(carried, "Template", part->mTemplateName);
         writeChildValue<StringAttribute>(carried, "Part", part->mFullName);
+        if (!part->mBuiltFromTemplate.empty())
+        {
+            writeChildValue<StringAttribute>(carried, "SourceTemplate", part->mBuiltFromTemplate);
+            writeChildValue<StringAttribute>(carried, "SourcePort", part->mBuiltFromPath);
+        }
         carried->addChild(writeVector3("Position", part->mSceneNode->getPosition()));
         carried->addChild(writeQuaternion("Orientation", part->mSceneNode->getOrientation()));
         return;
@@ -137,21 +165,26 @@ void TLUnit::loadCarriedPart(const ObjectAttributeRef& node)
     const std::string templateName =
         readChildValue<StringAttribute>(carried, "Template", std::string(), false, PARTS_LOAD);
     const std::string path = readChildValue<StringAttribute>(carried, "Part", std::string(), false, PARTS_LOAD);
-    const ObjectAttributeRef unitTemplate = theTLUnitManager->getTemplate(templateName);
-    const ObjectAttributeRef port =
-        unitTemplate && !path.empty()
-            ? getAttributeByPath<ObjectAttribute>(unitTemplate, AttributePath("Components." + path), false)
-            : ObjectAttributeRef();
-    auto* part = port ? dynamic_cast<TLUnitMeshComponent*>(buildCarriedPart(*this, port)) : nullptr;
+    const std::string source =
+        readChildValue<StringAttribute>(carried, "SourceTemplate", std::string(), false, PARTS_LOAD);
+    const std::string sourcePort =
+        readChildValue<StringAttribute>(carried, "SourcePort", std::string(), false, PARTS_LOAD);
+    const ObjectAttributeRef port = carriedPartPort(templateName, path, source, sourcePort);
+    const std::string name = lastPathName(path);
+    auto* part = port && !name.empty() ? dynamic_cast<TLUnitMeshComponent*>(buildCarriedPart(*this, port, name))
+                                       : nullptr;
     if (part == nullptr || !part->mOwnNode)
     {
-        logWarning(PARTS_LOAD, "wreck '" + Name + "': the part '" + path + "' of template '" + templateName
-                                   + "' it carried cannot be built; it stays empty");
+        logWarning(PARTS_LOAD, "wreck '" + Name + "': the part '" + path + "' of template '"
+                                   + (source.empty() ? templateName : source) + "' it carried cannot be built; "
+                                   + "it stays empty");
         if (part != nullptr)
             removeComponent(part->mName, true);
         return;
     }
     nameAsPartOf(*part, path, templateName);
+    if (!source.empty())
+        part->markBuiltFrom(source, sourcePort);
     part->hangOnDebris(*this);
     const Ogre::Vector3 position = readVector3(objectChild(carried, "Position", false, PARTS_LOAD), Ogre::Vector3::ZERO);
     const Ogre::Quaternion turn =

@@ -152,6 +152,14 @@ ObjectAttributeRef TLUnitComponent::getTemplateNode() const
     return getAttributeByPath<ObjectAttribute>(unitTemplate, AttributePath("Components." + mFullName), false);
 }
 
+void TLUnitComponent::markBuiltFrom(const std::string& templateName, const std::string& path)
+{
+    mBuiltFromTemplate = templateName;
+    mBuiltFromPath = path;
+    for (TLUnitComponent* child : mSubComponents)
+        child->markBuiltFrom(templateName, path + ".SubComponents." + child->mName);
+}
+
 double TLUnitComponent::getHealthFraction() const
 {
     if (mUnit == nullptr)

@@ -75,6 +75,10 @@ public:
     void removeSubComponent(const std::string& name, bool detach);
     // The part's port in its unit's template, or null.
     ObjectAttributeRef getTemplateNode() const;
+    // A part built from a node of another template than its unit's (a
+    // rack's holder or piece): that template and the node's path in it,
+    // passed on to the parts below it.
+    void markBuiltFrom(const std::string& templateName, const std::string& path);
     double getHealthFraction() const;
     void destroy(bool withChildren);
 
@@ -118,6 +122,9 @@ public:
     // Named from the battle's running count, not its template: a unit made
     // again for a load names it anew.
     bool mGeneratedName = false;
+    // Set by markBuiltFrom; empty for a part of its unit's own template.
+    std::string mBuiltFromTemplate;
+    std::string mBuiltFromPath;
     Ogre::Vector3 mPosition = Ogre::Vector3::ZERO;
     float mLastGap = 0.0f;
     Ogre::Vector3 mLastSeparation = Ogre::Vector3::ZERO;

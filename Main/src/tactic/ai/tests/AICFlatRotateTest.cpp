@@ -1,10 +1,12 @@
 #include "AICFlatRotate.h"
+#include "QMCC.h"
 #include "OgreExt/Math.h"
 #include "SteeringTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -117,5 +119,56 @@ TEST_F(AICFlatRotateTest, rollsIntoTheTurnUpTo45Degrees)
         // A turn to the left raises the wing on the right.
         run(plane, new AICFlatRotate(Ogre::Vector3(0.0f, 100.0f, -2000.0f), 1), 5);
         EXPECT_NEAR(c.bankAfter, degrees(bankOf(plane)), 2e-3f);
+    }
+}
+
+// The radius and the start angle are single-precision values held in
+// doubles: read back from a save's text they must still be those values,
+// or the loaded aircraft drifts off the saved one's circle.
+TEST_F(AICFlatRotateTest, aTurnLoadedFromItsSaveTextFliesOnAsTheSavedOneToTheBit)
+{
+    const Ogre::Vector3 start(0.0f, 100.0f, 0.0f);
+    const Ogre::Vector3 target(100.0f, 100.0f, -500.0f);
+    for (int savedAfter : {0, 40})
+    {
+        SCOPED_TRACE(savedAfter);
+        const std::string suffix = std::to_string(savedAfter);
+        TLUnit& saved = aircraft("saved" + suffix, start);
+        TLUnit& loaded = aircraft("loaded" + suffix, start);
+        // A rate whose radius takes all of a float's digits.
+        saved.PlaneData->staticValues.handling.y = 0.7f;
+        loaded.PlaneData->staticValues.handling.y = 0.7f;
+        auto* turn = new AICFlatRotate(target, 1);
+        commands(saved).addCommand(turn);
+        ASSERT_EQ(AICommand::ANSWER_CONTINUE, turn->onEvent(AICommand::EVENT_STARTED));
+        for (int step = 0; step < savedAfter; ++step)
+            ASSERT_EQ(AICommand::RUNNING, turn->update());
+        const ObjectAttributeRef written = makeObjectAttribute("Turn");
+        ASSERT_TRUE(turn->save(written));
+        const ObjectAttributeRef read(QMCC::parseText(QMCC::saveTreeToText(AttributeRef(written))));
+        ASSERT_TRUE(read);
+        auto* again = new AICFlatRotate();
+        commands(loaded).addCommand(again);
+        ASSERT_TRUE(again->load(read));
+        node(loaded).setPosition(node(saved).getPosition());
+        node(loaded).setOrientation(node(saved).getOrientation());
+        EXPECT_EQ(turn->getTurnRadius(), again->getTurnRadius());
+        // Both fly on to the end of the turn, in the same step.
+        int answer = AICommand::RUNNING;
+        int flown = 0;
+        for (; flown < 2000 && answer == AICommand::RUNNING; ++flown)
+        {
+            answer = turn->update();
+            ASSERT_EQ(answer, again->update()) << "step " << flown;
+            ASSERT_EQ(node(saved).getPosition(), node(loaded).getPosition()) << "step " << flown;
+            ASSERT_EQ(node(saved).getOrientation(), node(loaded).getOrientation()) << "step " << flown;
+        }
+        EXPECT_EQ(AICommand::FINISHED, answer);
+        EXPECT_GT(flown, 100);
+        const ObjectAttributeRef savedLater = makeObjectAttribute("Turn");
+        const ObjectAttributeRef loadedLater = makeObjectAttribute("Turn");
+        turn->save(savedLater);
+        again->save(loadedLater);
+        EXPECT_EQ(QMCC::saveTreeToText(AttributeRef(savedLater)), QMCC::saveTreeToText(AttributeRef(loadedLater)));
     }
 }

@@ -172,3 +172,35 @@ TEST_F(TLAirstripUnitSaveTest, ringsSavedInSightComeBackHiddenUntilThePilotsCame
     EXPECT_TRUE(loaded.RingBillboards->isVisible());
     parking.localUnit = nullptr;
 }
+
+// The rings are not saved but laid from the strip's points: the loaded
+// airfield has them before its first step, where the saved battle's
+// aircraft on the approach had them, and its first step adds their
+// markers, hidden, without laying them twice.
+TEST_F(TLAirstripUnitSaveTest, theLoadedAirfieldHasItsRingsBeforeItsFirstStepAndTheirMarkersAfter)
+{
+    TLAirstripUnit& saved = landField("Saver");
+    saved.LandingPoint = Ogre::Vector3(-120, 0, 4);
+    saved.layStandardRings();
+    ASSERT_GE(saved.LandingRings.size(), 2u);
+    const ObjectAttributeRef node = writtenUnitNode(saved);
+    TLAirstripUnit& loaded = landField("Loader");
+    ASSERT_TRUE(loaded.load(node));
+    const auto expectSavedRings = [&saved, &loaded] {
+        ASSERT_EQ(saved.LandingRings.size(), loaded.LandingRings.size());
+        for (std::size_t i = 0; i < saved.LandingRings.size(); ++i)
+        {
+            EXPECT_EQ(saved.LandingRings[i].Centre, loaded.LandingRings[i].Centre) << i;
+            EXPECT_EQ(saved.LandingRings[i].Radius, loaded.LandingRings[i].Radius) << i;
+        }
+    };
+    expectSavedRings();
+    loaded.update();
+    expectSavedRings();
+    ASSERT_EQ(saved.RingBillboards != nullptr, loaded.RingBillboards != nullptr);
+    if (loaded.RingBillboards != nullptr)
+    {
+        EXPECT_EQ(saved.RingBillboards->getNumBillboards(), loaded.RingBillboards->getNumBillboards());
+        EXPECT_FALSE(loaded.RingBillboards->isVisible());
+    }
+}

@@ -2,8 +2,11 @@
 #include "QMCC.h"
 #include "TreeValues.h"
 
+#include "OgreExt/Clock.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -175,4 +178,44 @@ TEST_F(TLCameraControllerTest, loadingReadsWhatASaveMayLackOrGetWrong)
         EXPECT_EQ(c.radius, controller.ControlRadius);
         EXPECT_EQ(c.points, controller.getControlPoints());
     }
+}
+
+// The tick clock starts anew with every process: a loaded controller was
+// told as long before the loading clock's now as the saved one was before
+// the saving clock's, and saves again alike; a save that kept the tick
+// itself is still read as it stands.
+TEST_F(TLCameraControllerTest, theActivationIsKeptAsItsAgeAcrossClocksThatStartApart)
+{
+    std::uint32_t ticks = 40000;
+    struct RealClockAfter
+    {
+        ~RealClockAfter() { OgreExt::Clock::setSource(nullptr); }
+    } realClockAfter;
+    OgreExt::Clock::setSource([&ticks] { return ticks; });
+    controller._notifyActivated(true);
+    ticks += 2500;
+    const ObjectAttributeRef saved = makeObjectAttribute("CCTest");
+    ASSERT_TRUE(controller.save(saved));
+    ticks += 700;
+    const std::string savedLater = [&] {
+        const ObjectAttributeRef node = makeObjectAttribute("CCTest");
+        controller.save(node);
+        return QMCC::saveTreeToText(AttributeRef(node));
+    }();
+
+    // Another process, its clock just started.
+    ticks = 300;
+    JournalCameraController loaded("CCTest", journal, world.camera);
+    ASSERT_TRUE(loaded.load(saved));
+    EXPECT_EQ(2500u, ticks - loaded.ActivationTime);
+    ticks += 700;
+    const ObjectAttributeRef again = makeObjectAttribute("CCTest");
+    ASSERT_TRUE(loaded.save(again));
+    EXPECT_EQ(savedLater, QMCC::saveTreeToText(AttributeRef(again)));
+
+    const ObjectAttributeRef older = makeObjectAttribute("CCTest");
+    older->addChild(QMCC::parseText(
+        "<root><object name='TLCameraController'><integer name='ActivationTime' value='9000'/></object></root>"));
+    ASSERT_TRUE(loaded.load(older));
+    EXPECT_EQ(9000u, loaded.ActivationTime);
 }

@@ -6,6 +6,7 @@
 #include "TLPlaneArcadeDynamicModel.h"
 #include "TLUnitAmmo.h"
 #include "TLUnitSceneComponent.h"
+#include "UnitSaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,52 @@ TEST_F(TLPlaneUnitDataRacksTest, thePiecesNodesAreTheSameWhereverTheAircraftIsWh
     ASSERT_EQ(2u, hung[0].size());
     for (std::size_t i = 1; i < hung.size(); ++i)
         EXPECT_EQ(hung[0], hung[i]) << places[i];
+}
+
+// A bomb broken off its rack falls on a wreck of its own; the wreck saved
+// and loaded onto one built from its template carries the bomb again, by
+// its name, where it was and as damaged, though no part of the aircraft's
+// template describes it.
+TEST_F(TLPlaneUnitDataRacksTest, aWreckCarryingABrokenOffRackPieceLoadsItAgainAndSavesItAlike)
+{
+    storeTemplate("debris_unit");
+    planeType("RkBreak");
+    const ObjectAttributeRef ports = rackFile("RkBreak_rack");
+    holderPort(ports, "Pylon", Ogre::Vector3(0.3f, -1.1f, 0.7f));
+    weaponPort(ports, {"Bombs", "1", "Pylon", "rk_bomb", 0, Ogre::Vector3(0.1f, -0.35f, 2.3f)});
+    TLPlaneUnitData& data = plane("RkBreak", "RkBreak_1");
+    data.owner->setPosition(Ogre::Vector3(100, 800, 50));
+    data.owner->Speed = Ogre::Vector3(200, 0, 0);
+    ASSERT_TRUE(data.createWeaponRack(1, ObjectAttributeRef()));
+    const std::string bomb = data.portGroups.at("rk_bomb").at(0).at(0);
+    TLUnitComponent* piece = data.owner->getComponent(bomb);
+    ASSERT_NE(nullptr, piece);
+    piece->mHealth = -5.0;
+    piece->destroy(false);
+    TLUnit* wreck = nullptr;
+    for (const auto& [name, unit] : manager->getUnits())
+        if (unit->TemplateName == "debris_unit")
+            wreck = unit.get();
+    ASSERT_NE(nullptr, wreck);
+    ASSERT_EQ(piece, wreck->getComponent(bomb));
+    const ObjectAttributeRef node = writtenUnitNode(*wreck);
+
+    const TLUnitRef loaded = manager->instantiate(unitRoot, "debris_unit", "rk_loaded_wreck", true);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(loaded->load(node));
+    const auto* carried = dynamic_cast<const TLUnitSceneComponent*>(loaded->getComponent(bomb));
+    ASSERT_NE(nullptr, carried) << testing::PrintToString(log.lines);
+    EXPECT_EQ(piece->mHealth, carried->mHealth);
+    const auto* fallen = dynamic_cast<const TLUnitSceneComponent*>(piece);
+    ASSERT_NE(nullptr, fallen);
+    EXPECT_EQ(fallen->mSceneNode->_getDerivedPosition(), carried->mSceneNode->_getDerivedPosition());
+    EXPECT_EQ(fallen->mSceneNode->_getDerivedOrientation(), carried->mSceneNode->_getDerivedOrientation());
+    EXPECT_EQ(1u, loaded->Components.size());
+    // Saved again, the loaded wreck names the bomb as the first did.
+    const auto carriedRecord = [](const ObjectAttributeRef& saved) {
+        return QMCC::saveTreeToText(getChildObject(saved, "CarriedPart", false));
+    };
+    EXPECT_EQ(carriedRecord(node), carriedRecord(writtenUnitNode(*loaded)));
 }
 
 TEST_F(TLPlaneUnitDataRacksTest, emitterGroupsCountUpToTheHighestEmitterOfTheType)

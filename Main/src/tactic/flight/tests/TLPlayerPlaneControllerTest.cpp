@@ -359,3 +359,33 @@ TEST_F(TLPlayerPlaneControllerTest, theLocalPilotHearsHitsAndGodModeKeepsHimWhol
     plane.bulletHit(&enemy, 40.0f, ray, false, 0);
     EXPECT_TRUE(pilotHost.sounds.empty());
 }
+
+// Taken over as the player's camera takes an aircraft (its own controller
+// waiting on the stack), the aircraft's death gives the pilot up: his guns
+// stop, but no cease-fire goes out for the wreck, which every machine would
+// refuse with an error.  A living aircraft given up still gets one.
+TEST_F(TLPlayerPlaneControllerTest, aPilotGivenUpByHisAircraftsDeathSendsNoCeaseFireForTheWreck)
+{
+    for (const bool network : {false, true})
+    {
+        SCOPED_TRACE(network ? "network" : "single play");
+        pilotHost.netClient = network;
+        TLAirUnit& plane = sample(network ? "Zeke" : "Oscar", "SampleFighter", Ogre::Vector3(0, 1000, 0));
+        plane.ControllerStack.push_back(plane.getController());
+        plane.setController(pilot);
+        ASSERT_EQ(&plane, pilotHost.getPlayerUnit(0));
+        pilotHost.sentCommands.clear();
+        plane.makeMeDead(false, "test", -1, 0);
+        EXPECT_NE(pilot, plane.getController());
+        EXPECT_EQ(0, log.countContaining("isDead")) << testing::PrintToString(log.lines);
+        EXPECT_EQ(0, log.countContaining("unit == 0")) << testing::PrintToString(log.lines);
+        EXPECT_TRUE(pilotHost.sentCommands.empty());
+    }
+    TLAirUnit& living = flown("Tony");
+    pilotHost.sentCommands.clear();
+    living.setController(nullptr);
+    ASSERT_EQ(1u, pilotHost.sentCommands.size());
+    EXPECT_EQ(Cmd::FIRE, pilotHost.sentCommands[0].type);
+    EXPECT_EQ(-100.0f, pilotHost.sentCommands[0].value);
+    EXPECT_EQ("Tony", pilotHost.sentCommands[0].unitName);
+}

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -219,4 +220,43 @@ TEST_F(TLMessageLinesTest, linesFollowAChangedElementPrefix)
     lines.addMessage(u"Placed", -1, RED);
     EXPECT_EQ(u"Placed", caption("Editor/Line0"));
     EXPECT_EQ(u"", line(0));
+}
+
+// A loaded battle shows the saved lines as they were, not one update older,
+// and they go in the same updates as the saved battle's; once all are gone
+// the countdown rests at -1, as a save must find it.
+TEST_F(TLMessageLinesTest, linesSetFromASaveGoAsTheSavedOnesAndTheEmptyCountdownRests)
+{
+    Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+    auto* panel = static_cast<Ogre::OverlayContainer*>(element("TL/Main/Panel"));
+    for (int i = 0; i < TLMessageLines::LINE_COUNT; ++i)
+        panel->addChild(overlays.createOverlayElement("TextArea", "Loaded/Line" + std::to_string(i)));
+    lines.addMessage(text(1), -1, RED);
+    updates(30);
+    lines.addMessage(text(2), 14, RED);
+    updates(40);
+    TLMessageLines loaded;
+    loaded.setLinePrefix("Loaded/Line");
+    loaded.setLines(lines.getLines(), lines.getLineCountdown());
+    const auto same = [&loaded, this](const char* when) {
+        const std::vector<TLMessage> saved = lines.getLines();
+        const std::vector<TLMessage> shown = loaded.getLines();
+        ASSERT_EQ(saved.size(), shown.size()) << when;
+        for (std::size_t i = 0; i < saved.size(); ++i)
+        {
+            EXPECT_EQ(saved[i].text, shown[i].text) << when << " line " << i;
+            EXPECT_EQ(saved[i].countdown, shown[i].countdown) << when << " line " << i;
+        }
+        EXPECT_EQ(lines.getLineCountdown(), loaded.getLineCountdown()) << when;
+    };
+    same("as loaded");
+    EXPECT_EQ(text(1), caption("Loaded/Line0"));
+    for (int i = 0; i < 300; ++i)
+    {
+        lines.update(false);
+        loaded.update(false);
+        same("later");
+    }
+    EXPECT_TRUE(loaded.getLines().empty());
+    EXPECT_EQ(-1, loaded.getLineCountdown());
 }

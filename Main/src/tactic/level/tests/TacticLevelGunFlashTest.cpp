@@ -28,7 +28,9 @@ namespace cruiser_view
 {
 using namespace sample_fight;
 
-constexpr std::uint32_t SEED = 42;
+// From 42 and 45 no gun of the cruiser has an aircraft in reach before the
+// last step watched.
+constexpr std::uint32_t SEED = 43;
 // The fighters have met over the ships long before.
 constexpr std::int32_t LAST_WATCHED_STEP = 3000;
 

@@ -231,6 +231,54 @@ TEST_F(TacticLevelModuleSaveTest, playersLogLinesAndTechnologiesComeBackFromTheS
     EXPECT_FALSE(loaded.hasTechnology(2, "Sonar"));
 }
 
+// The lines on the screen come back with their slots and countdown: a line
+// of a slot already shown replaces it and its log record after the load as
+// in the battle never saved, instead of logging it anew.
+TEST_F(TacticLevelModuleSaveTest, theShownLinesComeBackSoThatALineOfTheirSlotReplacesItsRecord)
+{
+    TacticLevelModule& module = env.make();
+    module.addMessage(u"too fast", 14, Ogre::ColourValue::Red);
+    module.addMessage(u"enemy in sight", -1, Ogre::ColourValue::White);
+    const ObjectAttributeRef saved = module.saveAll();
+    ASSERT_TRUE(saved);
+    module.addMessage(u"too fast", 14, Ogre::ColourValue::Red);
+
+    TacticLevelModule& loaded = remake();
+    loaded.loadAll(saved);
+    const std::vector<TLMessage> lines = loaded.getMessageLines().getLines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(14, lines[0].lineId);
+    EXPECT_EQ(u"enemy in sight", lines[1].text);
+    loaded.addMessage(u"too fast", 14, Ogre::ColourValue::Red);
+    ASSERT_EQ(2u, loaded.getMessageLines().getLog().size()) << "the record of slot 14 is replaced, not added";
+
+    // Countdowns no screen counts are refused whole, with a warning.
+    writeChildValue<IntegerAttribute>(saved, "MessageLineCountdown", 100000);
+    TacticLevelModule& refused = remake();
+    refused.loadAll(saved);
+    EXPECT_TRUE(refused.getMessageLines().getLines().empty());
+    EXPECT_EQ(2u, refused.getMessageLines().getLog().size());
+}
+
+// Lines that ran out long before the save leave a countdown the load takes,
+// and the load shows the saved lines alone, whatever was shown before.
+TEST_F(TacticLevelModuleSaveTest, aSaveLongAfterTheLastLineLoadsWithNoLineShown)
+{
+    TacticLevelModule& module = env.make();
+    module.addMessage(u"enemy in sight", -1, Ogre::ColourValue::White);
+    for (int i = 0; i < 3 * TLMessageLines::LINE_LIFE; ++i)
+        module.getMessageLines().update(false);
+    const ObjectAttributeRef saved = module.saveAll();
+    ASSERT_TRUE(saved);
+
+    TacticLevelModule& loaded = remake();
+    loaded.addMessage(u"throttle 50%", 0, Ogre::ColourValue::Red);
+    loaded.loadAll(saved);
+    EXPECT_TRUE(loaded.getMessageLines().getLines().empty());
+    EXPECT_EQ(-1, loaded.getMessageLines().getLineCountdown());
+    EXPECT_FALSE(log().contains("no lines the screen can show"));
+}
+
 TEST_F(TacticLevelModuleSaveTest, aManagerThatCannotLoadIsLoggedAndTheRestStillLoads)
 {
     TacticLevelModule& module = env.make();

@@ -35,8 +35,10 @@ constexpr std::int32_t SPEED_EVERY = 500;
 // everything happens in time.  The destroyers' tubes and their torpedoes
 // draw from the table as well: from 42 (chosen before the destroyers had
 // tubes), 7, 11, 17 and 43 to 46 no aircraft falls, or the level bombers
-// dive too late.
-constexpr std::uint32_t SEED = 23;
+// dive too late.  With the carrier, the island's airfield, its battery and
+// the submarine in the battle, 23 (chosen before them), 25 and 26 fall short
+// the same ways, or the cruiser's guns fire at no aircraft.
+constexpr std::uint32_t SEED = 24;
 constexpr std::uint32_t OTHER_SEED = 2025;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // Long enough for both sides' ships to sail and the destroyers' tubes to
@@ -78,7 +80,8 @@ public:
         {
             mTemplates[name] = unit->TemplateName;
             mSides[name] = unit->getPlayerId();
-            if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)))
+            // A carrier fights through its aircraft, which come later.
+            if (unit->Parent == nullptr && (unit->isShip() || isAircraft(*unit)) && deckOf(units, name) == nullptr)
                 mFighting.emplace(name, unit->getPosition());
             if (unit->TemplateName == "sample_aa")
                 mAAGuns.insert(name);

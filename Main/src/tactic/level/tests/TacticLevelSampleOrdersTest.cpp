@@ -45,8 +45,13 @@ constexpr std::int32_t COMPUTER_FIRST_STEP = 67;
 // from 4711, 4713, 4714, 4715 and 4717 the fighters met no enemy, the panel
 // had no Stop for Destroyer1, or it lay still when Stop was clicked.  The
 // destroyers' tubes and torpedoes draw from the table too, so with them
-// 4716, 4718, 4720 and 4721 fall short the same ways.
-constexpr std::uint32_t SEED = 4719;
+// 4716, 4718, 4720 and 4721 fall short the same ways.  The carrier, the
+// island's airfield, its battery and the submarine joined the battle after
+// 4719 was chosen: from it, 4720 and 4722 the panel has no Stop for
+// Destroyer1 when it is clicked, or its guns keep a target.  A sinking
+// ship's bubbles then came to draw alike whatever model the camera's
+// distance showed, and 4721, 4723 and 4725 to 4728 fall short the same ways.
+constexpr std::uint32_t SEED = 4724;
 constexpr std::uint32_t OTHER_SEED = 4712;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // How far ahead of the enemy's dive bombers the fighters are sent, and the

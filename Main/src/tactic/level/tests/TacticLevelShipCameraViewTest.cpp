@@ -31,7 +31,9 @@
 
 namespace
 {
-constexpr std::uint32_t SHIP_VIEW_SEED = 37;
+// From 37 and 38 the battle has hit one of the cruiser's guns, and with it
+// its cockpit, before the player has gone round them.
+constexpr std::uint32_t SHIP_VIEW_SEED = 39;
 
 bool visible(const std::string& name)
 {
@@ -86,6 +88,7 @@ TEST(TacticLevelShipCameraView, theKeypadAndTheArrowsMoveThePlayerBetweenTheCrui
         EXPECT_EQ(button->getTop(), frame->getTop()) << move.key;
     }
     pressAfterKeyGate(run.game, SDL_SCANCODE_KP_4);
+    ASSERT_NE(nullptr, cruiser->getActiveCockpit());
     ASSERT_EQ(12, cruiser->getActiveCockpit()->id);
 
     EXPECT_TRUE(visible("TL/ShipCockpits/Picture"));

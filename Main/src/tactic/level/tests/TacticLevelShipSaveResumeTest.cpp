@@ -27,7 +27,9 @@ namespace
 using namespace sample_fight;
 using namespace save_resume;
 
-constexpr std::uint32_t SHIPS_SEED = 2024;
+// From 2024 to 2027 the cruiser loses the fight, or no ship burns, before
+// the steps compared are over.
+constexpr std::uint32_t SHIPS_SEED = 2028;
 constexpr std::int32_t SHIPS_SAVE_STEP = 400;
 constexpr std::int32_t SHIPS_STEPS_AFTER_SAVE = 600;
 const char* const CRUISER = "Cruiser1";

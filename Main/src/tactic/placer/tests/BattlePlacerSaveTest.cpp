@@ -8,7 +8,13 @@
 #include "AINode.h"
 #include "ConfigValues.h"
 #include "QMCC.h"
+#include "TLAreaManager.h"
+#include "TLAreaMinimapRenderable.h"
+#include "TLOutlinedAreaAppearance.h"
+#include "TLSolidAreaAppearance.h"
 #include "TreeValues.h"
+
+#include <OgreMaterialManager.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -161,6 +168,20 @@ protected:
 
     BattleInfoUnitHost battleHost;
 };
+
+// The map's areas of both sides, as a mission file lays them out.
+std::unique_ptr<TLAreaManager> savedPlacerZones(Ogre::SceneManager* scene)
+{
+    for (const char* material : {TLSolidAreaAppearance::MATERIAL, TLOutlinedAreaAppearance::MATERIAL,
+                                 TLAreaMinimapRenderable::MATERIAL})
+        if (!Ogre::MaterialManager::getSingleton().getByName(material))
+            Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+    auto areas = std::make_unique<TLAreaManager>(scene);
+    areas->registerStandardFactories();
+    for (const char* name : {"Attack1", "Attack2", "Defend1"})
+        areas->createArea(name, "Rectangular", "Invisible");
+    return areas;
+}
 }
 
 TEST_F(BattlePlacerSaveTest, everyValueAndRecordComesBackAndWritesTheSameSection)
@@ -265,6 +286,29 @@ TEST_F(BattlePlacerSaveTest, everyValueAndRecordComesBackAndWritesTheSameSection
     EXPECT_EQ(2, dotted->second->getUnitType());
 
     EXPECT_EQ(written, second);
+}
+
+// The load lists the map's areas anew, which makes each side's first area
+// its active one; the areas the battle had chosen, or that it had chosen
+// none, come back as saved, and the loaded battle saves as the saved one.
+TEST_F(BattlePlacerSaveTest, theChosenAreasComeBackAsSavedThoughTheMapHasAreas)
+{
+    const std::unique_ptr<TLAreaManager> areas = savedPlacerZones(world.scene);
+    host.units.myPlayer = 0;
+    const std::vector<std::vector<std::string>> cases = {{"", ""}, {"Attack2", ""}, {"", "Defend1"}};
+    for (const std::vector<std::string>& chosen : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(chosen));
+        BattlePlacer& before = fresh();
+        before.mActiveZoneNames[0] = chosen[0];
+        before.mActiveZoneNames[1] = chosen[1];
+        const ObjectAttributeRef first = saved();
+        const std::string written = sectionText(first);
+        BattlePlacer& p = loaded(first);
+        EXPECT_EQ(chosen[0], p.getActiveZoneName(0));
+        EXPECT_EQ(chosen[1], p.getActiveZoneName(1));
+        EXPECT_EQ(written, sectionText(saved()));
+    }
 }
 
 TEST_F(BattlePlacerSaveTest, withoutARootFormationNoneIsWrittenAndTheLoadKeepsNone)

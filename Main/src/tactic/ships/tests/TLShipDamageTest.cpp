@@ -1,5 +1,6 @@
 #include "ShipDamageTestSupport.h"
 #include "TLUnitMeshComponent.h"
+#include "TLUnitSceneComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,18 @@ public:
     explicit CauseRecordingPart(const ObjectAttributeRef& port) : TLUnitMeshComponent(port) {}
     void onDestroy(const std::shared_ptr<void>& cause) override { causes.push_back(cause); }
     std::vector<std::shared_ptr<void>> causes;
+};
+
+// A fire port with a node of its own under the hull's, as a model's
+// effect ports have.
+class NodeFirePort : public TLUnitSceneComponent
+{
+public:
+    explicit NodeFirePort(const std::string& name) : TLUnitSceneComponent(makeObjectAttribute(name))
+    {
+        mName = name;
+        mPortKind = PORT_EFFECT;
+    }
 };
 
 int damageDrawsSince(std::uint16_t before)
@@ -552,6 +565,42 @@ TEST_F(TLShipDamageTest, bubblesRiseAboveShallowFirePortsWithTheirSound)
         damage.explosions.clear();
         wreck(3, ports).spawnSinkingBubbles(1.0f, 3);
         EXPECT_TRUE(damage.explosions.empty());
+    }
+}
+
+// The engine updates the places of the nodes below a hull when it draws a
+// frame; the ports are found where the hull stands now, drawn or not, or a
+// battle drawn on other steps would light other bubbles and draw otherwise.
+TEST_F(TLShipDamageTest, aPortOnItsOwnNodeIsFoundWhereTheHullNowStandsThoughNoFrameWasDrawn)
+{
+    TLShip& ship = wreck(3);
+    auto* port = new NodeFirePort("EPortFire0");
+    ship.addComponent(port);
+    ASSERT_TRUE(port->mOwnNode);
+    port->mSceneNode->setPosition(0.0f, -4.0f, 0.0f);
+    world.root()->_update(true, false);
+    // Hidden, the port's node is taken off the hull; far from the camera
+    // its effects hang on the far model's node, which the full model's
+    // return takes off the hull: it is found where it hangs when shown.
+    Ogre::SceneNode* farModel = world.scene->createSceneNode("FarModelOffTheHull");
+    for (const char* where : {"shown", "hidden", "on the far model"})
+    {
+        SCOPED_TRACE(where);
+        port->setVisible(std::string(where) != "hidden");
+        if (std::string(where) == "on the far model")
+        {
+            port->mSceneNode->getParent()->removeChild(port->mSceneNode);
+            farModel->addChild(port->mSceneNode);
+        }
+        // The hull goes down far enough to drown the port, no frame drawn.
+        ship.setPosition(Ogre::Vector3(0.0f, -40.0f, 0.0f));
+        damage.explosions.clear();
+        ship.spawnSinkingBubbles(1.0f, 1);
+        EXPECT_TRUE(damage.explosions.empty()) << "a bubble above the port where the hull stood";
+        // Back up where the port lies shallow.
+        ship.setPosition(Ogre::Vector3(0.0f, 0.0f, 0.0f));
+        ship.spawnSinkingBubbles(1.0f, 1);
+        EXPECT_EQ(1u, damage.explosions.size());
     }
 }
 
