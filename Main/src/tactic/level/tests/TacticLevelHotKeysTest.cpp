@@ -211,7 +211,7 @@ const std::vector<HotKeyRow>& hotKeyRows()
         {"ctrlShiftSSelectsTheOwnShips",
          {SDL_SCANCODE_LCTRL, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_S},
          [](HotKeys& t) { t.select("Fighter1"); },
-         [](HotKeys& t) { EXPECT_EQ((std::set<std::string>{"Cruiser1", "Destroyer1"}), t.selected()); }},
+         [](HotKeys& t) { EXPECT_EQ((std::set<std::string>{"Carrier1", "Cruiser1", "Destroyer1"}), t.selected()); }},
         {"ctrlZAddsTheOwnUnitsOfTheSelectedKind",
          {SDL_SCANCODE_LCTRL, SDL_SCANCODE_Z},
          [](HotKeys& t) { t.select("Fighter1"); },
