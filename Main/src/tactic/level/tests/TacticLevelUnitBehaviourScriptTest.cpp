@@ -340,10 +340,10 @@ TEST_F(TacticLevelUnitBehaviourScriptTest, hostileArgumentsAreLoggedAndTheBattle
 TEST_F(TacticLevelUnitBehaviourScriptTest, aCarriersHangarListsCountsAndLaunchesItsParkedPlanes)
 {
     AINode* node = appendNewAINode(game.level->getPlayerData(0).aiRoots);
-    ASSERT_NE(nullptr, TLAISupervisor::createDefaultUnitModification("Carrier1", "SampleCarrier", 0, node,
+    ASSERT_NE(nullptr, TLAISupervisor::createDefaultUnitModification("Carrier9", "SampleCarrier", 0, node,
                                                                      Ogre::Vector3(1500, 0, -3000), false, "", ""));
     ASSERT_TRUE(frames(2));
-    TLAirstripUnit* deck = deckOn("Carrier1");
+    TLAirstripUnit* deck = deckOn("Carrier9");
     ASSERT_NE(nullptr, deck);
     std::map<std::string, std::int32_t> fighters{{"SampleFighter", 2}};
     deck->addAirplanesToMe(fighters, -1);
@@ -359,21 +359,21 @@ TEST_F(TacticLevelUnitBehaviourScriptTest, aCarriersHangarListsCountsAndLaunches
     script->run("local function names (list) "
                 "  local text = '' for i = 1, #list do text = text .. list[i]:get_name () .. ' ' end "
                 "  return text end "
-                "local list = tl_get_units_in_hangar ('Carrier1') "
+                "local list = tl_get_units_in_hangar ('Carrier9') "
                 "check (list[0] == nil, 'the list starts at key 1') "
                 "on_ship = names (list) on_deck = names (tl_get_units_in_hangar ('" + deck->Name + "')) "
-                "count = tl_get_count_scout_on_ship ('Carrier1') "
+                "count = tl_get_count_scout_on_ship ('Carrier9') "
                 "check (next (tl_get_units_in_hangar ('Destroyer1')) == nil, 'a ship without an airstrip') "
                 "check (next (tl_get_units_in_hangar ('Nobody')) == nil, 'no such unit') "
                 "check (tl_get_count_scout_on_ship ('" + deck->Name + "') == 0, 'the deck is no ship') "
                 "check (tl_get_count_scout_on_ship ('Destroyer1') == 0 and tl_get_count_scout_on_ship ('Nobody') == 0, "
                 "  'nothing parked') "
                 // Nothing leaves for a plane parked elsewhere or a strip that is not there.
-                "tl_take_off ('Carrier1', 'Fighter1') tl_take_off ('Nobody', 'Divebomber9') tl_take_off ('Destroyer1', 'Divebomber9') "
-                "check (tl_get_count_scout_on_ship ('Carrier1') == 3, 'a launch of nothing parked') "
-                "tl_take_off ('Carrier1', 'Divebomber9') "
-                "after = names (tl_get_units_in_hangar ('Carrier1')) "
-                "count_after = tl_get_count_scout_on_ship ('Carrier1')");
+                "tl_take_off ('Carrier9', 'Fighter1') tl_take_off ('Nobody', 'Divebomber9') tl_take_off ('Destroyer1', 'Divebomber9') "
+                "check (tl_get_count_scout_on_ship ('Carrier9') == 3, 'a launch of nothing parked') "
+                "tl_take_off ('Carrier9', 'Divebomber9') "
+                "after = names (tl_get_units_in_hangar ('Carrier9')) "
+                "count_after = tl_get_count_scout_on_ship ('Carrier9')");
     EXPECT_TRUE(script->passed()) << script->failures();
     EXPECT_EQ(parked, script->global("on_ship").getString());
     EXPECT_EQ(parked, script->global("on_deck").getString());
