@@ -206,15 +206,19 @@ TEST_F(TacticLevelCameraScriptTest, theLastAwakePlaneIsFollowedFromItsOwnSize)
             units().getPlanesByType(&planes, "", false, -1);
         else
             units().getAllEnemyAirUnits(&planes, "");
-        if (planes.size() < 2)
+        // Planes parked in a hangar sleep already and are passed over.
+        TLUnitManager::UnitVector awake;
+        for (TLUnit* plane : planes)
+            if ((plane->Flags & TLUnit::UF_INACTIVE) == 0)
+                awake.push_back(plane);
+        if (awake.size() < 2)
         {
-            ADD_FAILURE() << "the staged battle has fewer than two such planes";
+            ADD_FAILURE() << "the staged battle has fewer than two such planes awake";
             continue;
         }
-        // The last one sleeps: the one before it is taken.
-        TLUnit* sleeper = planes.back();
-        TLUnit* expected = planes[planes.size() - 2];
-        ASSERT_EQ(0u, expected->Flags & TLUnit::UF_INACTIVE);
+        // The last awake one falls asleep: the awake one before it is taken.
+        TLUnit* sleeper = awake.back();
+        TLUnit* expected = awake[awake.size() - 2];
         const std::uint32_t flags = sleeper->Flags;
         sleeper->Flags |= TLUnit::UF_INACTIVE;
         stopFollowing();
