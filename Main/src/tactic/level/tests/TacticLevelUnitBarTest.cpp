@@ -325,9 +325,12 @@ TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelText
 
 TEST_F(TacticLevelUnitBarTest, theScriptShowsOrHidesTheTextForEverySingleUnitFromThenOn)
 {
-    // The interface script showed it once the battle's first frame ran.
-    EXPECT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO));
+    // The interface script turned it on once the battle's first frame ran:
+    // a single unit brings it.  With nothing selected the bar hides it as
+    // soon as it is rebuilt, which a plane parked at the start asks for.
     EXPECT_TRUE(TLUIUnitBar::isMoreUnitInfoShown());
+    selectByScript({"Destroyer1"});
+    EXPECT_TRUE(visible(TLUIUnitBar::MORE_UNIT_INFO));
     script->run("tl_show_more_unit_info (false) "
                 "check (tl_more_unit_info_is_visible () == false, 'hidden')");
     ASSERT_TRUE(script->passed()) << script->failures();
