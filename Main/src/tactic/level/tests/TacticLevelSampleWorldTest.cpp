@@ -127,12 +127,18 @@ std::string joinedLines(const std::vector<std::string>& lines)
     return ::testing::AssertionFailure() << "not between the ground's " << low << " and " << high;
 }
 
-// The place `distance` out from the middle of the hangar's east or west
-// wall, whichever faces away from `towards`, level with its foot.
+// The place `distance` out from the middle of the hangar's wall that faces
+// away from `towards`, on the side `towards` points to most (east or west,
+// else north or south), so that the hangar stands between it and there.
 Ogre::Vector3 hangarWallFacing(const TLStaticObject& hangar, const Ogre::Vector3& towards, float distance)
 {
-    const float side = towards.x < 0.0f ? 1.0f : -1.0f;
-    return hangar.getPosition() + Ogre::Vector3(side * (20.0f + distance), 0.0f, 0.0f);
+    const Ogre::AxisAlignedBox& box = hangar.getBoundingBox();
+    Ogre::Vector3 place = box.getCenter();
+    if (std::abs(towards.x) >= std::abs(towards.z))
+        place.x = towards.x < 0.0f ? box.getMaximum().x + distance : box.getMinimum().x - distance;
+    else
+        place.z = towards.z < 0.0f ? box.getMaximum().z + distance : box.getMinimum().z - distance;
+    return place;
 }
 
 // Where the cruiser's hull stands, seen from near enough for its full model.
@@ -350,8 +356,13 @@ TEST_F(TacticLevelSampleWorld, theNamedViewsShowEachPartOfTheWorldInItsOwnColour
     // flares leave its disc alone, and the dome beside it.
     const Ogre::Vector3 towardsSun = -game.level->getLightDirection();
     const float sunElevation = Ogre::Math::ASin(towardsSun.y).valueDegrees();
-    const Ogre::Vector3 underHangar = hangarWallFacing(*hangar, towardsSun, 12.0f);
-    const Ogre::Vector3 sunEye(underHangar.x, PLATEAU.y + 2.0f, underHangar.z);
+    // A high sun is looked at from nearer the wall, so that its top still
+    // stands a little above the middle of the view.
+    const float eyeHeight = PLATEAU.y + 2.0f;
+    const float wallAbove = hangar->getBoundingBox().getMaximum().y - eyeHeight;
+    const float nearWall = wallAbove / Ogre::Math::Tan(Ogre::Degree(std::max(sunElevation - 8.0f, 1.0f)));
+    const Ogre::Vector3 underHangar = hangarWallFacing(*hangar, towardsSun, std::min(12.0f, nearWall));
+    const Ogre::Vector3 sunEye(underHangar.x, eyeHeight, underHangar.z);
     expectView({"sun", sunEye, sunEye + world_views::bearing(towardsSun, 6.0f, sunElevation - 10.0f) * 100.0f},
                {{"the sky dome", sunEye + world_views::bearing(towardsSun, 15.0f, sunElevation + 5.0f) * 20000.0f,
                  domeColourOf(game.level->getEnvName())},
