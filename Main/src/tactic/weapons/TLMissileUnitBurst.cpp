@@ -49,9 +49,20 @@ void TLMissileUnit::showBurst(Ogre::Vector3& position, std::string surface)
         host->createExplosion(name, position, size, Name, -1, 0.0f);
 }
 
-void TLMissileUnit::makeDamage(std::int32_t radius, const std::string& surface, float damage)
+TLUnit* TLMissileUnit::targetInReach(std::int32_t radius, const std::string& surface) const
 {
     TLUnit* target = Target;
+    if (target == nullptr || (surface != "land" && surface != "water"))
+        return target;
+    // Gone into the ground or the sea away from its target, the missile
+    // missed it: the burst takes only what stands around it.
+    const float reach = static_cast<float>(radius) + target->BoundingRadius;
+    return getPosition().squaredDistance(target->getPosition()) <= reach * reach ? target : nullptr;
+}
+
+void TLMissileUnit::makeDamage(std::int32_t radius, const std::string& surface, float damage)
+{
+    TLUnit* target = targetInReach(radius, surface);
     if (target != nullptr && damage < 0.0f)
         damage = DistExplo != 0 ? Damage : target->getHealth();
     if (damage <= 0.0f)

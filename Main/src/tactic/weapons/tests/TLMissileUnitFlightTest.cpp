@@ -202,11 +202,44 @@ TEST_F(TLMissileUnitFlightTest, aFlightEndsByFallingOrBurstingAsItsCauseRequires
         {
             EXPECT_EQ(missile.Target, nullptr) << c.what;
         }
-        // Losing its way, it hits nothing; at sea it still bursts at its
-        // target.
-        if (std::string(c.what) != "over the sea")
+        // Losing its way or going into the sea far from its target, it
+        // hits nothing.
+        EXPECT_FLOAT_EQ(shot.ship->getHealth(), health) << c.what;
+    }
+}
+
+// A missile that meets the land or the sea hits its target only where the
+// target stands within the burst's reach; one bursting in the air keeps
+// the launch's decision.
+TEST_F(TLMissileUnitFlightTest, aBurstOnLandOrSeaHitsItsTargetOnlyWithinReach)
+{
+    struct Case
+    {
+        const char* surface;
+        float away; // from the target's centre, beyond its bounding radius
+        bool hits;
+    };
+    const Case cases[] = {
+        {"land", 5000.0f, false}, {"water", 5000.0f, false}, {"land", 25.0f, true},
+        {"water", 0.0f, true},    {"land", 31.0f, false},    {"air", 5000.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.surface) + " " + std::to_string(c.away));
+        Shot shot = shoot("R", Ogre::Vector3(6000, 0, 0));
+        TLMissileUnit& missile = *shot.missile;
+        const float health = shot.ship->getHealth();
+        missile.setPosition(shot.ship->getPosition() -
+                            Ogre::Vector3(shot.ship->BoundingRadius + c.away, 0.0f, 0.0f));
+        missile.makeDamage(30, c.surface, -0.5f);
+        EXPECT_TRUE(burst(missile));
+        if (c.hits)
         {
-            EXPECT_FLOAT_EQ(shot.ship->getHealth(), health) << c.what;
+            EXPECT_LT(shot.ship->getHealth(), health);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(shot.ship->getHealth(), health);
         }
     }
 }
