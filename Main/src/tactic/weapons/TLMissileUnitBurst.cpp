@@ -54,10 +54,12 @@ TLUnit* TLMissileUnit::targetInReach(std::int32_t radius, const std::string& sur
     TLUnit* target = Target;
     if (target == nullptr || (surface != "land" && surface != "water"))
         return target;
-    // Gone into the ground or the sea away from its target, the missile
-    // missed it: the burst takes only what stands around it.
+    // The launch's scatter already moved the point the missile flies at, and
+    // reaching that point counts as the hit.  Gone into the ground or the sea
+    // away from it, the missile missed: the burst takes only what stands
+    // around it.
     const float reach = static_cast<float>(radius) + target->BoundingRadius;
-    return getPosition().squaredDistance(target->getPosition()) <= reach * reach ? target : nullptr;
+    return getPosition().squaredDistance(target->getPosition() + DRange) <= reach * reach ? target : nullptr;
 }
 
 void TLMissileUnit::makeDamage(std::int32_t radius, const std::string& surface, float damage)

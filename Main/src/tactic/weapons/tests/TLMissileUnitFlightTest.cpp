@@ -208,29 +208,33 @@ TEST_F(TLMissileUnitFlightTest, aFlightEndsByFallingOrBurstingAsItsCauseRequires
     }
 }
 
-// A missile that meets the land or the sea hits its target only where the
-// target stands within the burst's reach; one bursting in the air keeps
-// the launch's decision.
-TEST_F(TLMissileUnitFlightTest, aBurstOnLandOrSeaHitsItsTargetOnlyWithinReach)
+// A missile that meets the land or the sea hits its target only where it
+// burst within reach of the point it aimed at (the target moved by the
+// launch's scatter); one bursting in the air keeps the launch's decision.
+TEST_F(TLMissileUnitFlightTest, aBurstOnLandOrSeaHitsItsTargetOnlyWithinReachOfItsAim)
 {
     struct Case
     {
         const char* surface;
-        float away; // from the target's centre, beyond its bounding radius
+        float scatter; // the aim's offset from the target
+        float away;    // the burst's distance from the aim, beyond the target's size
         bool hits;
     };
     const Case cases[] = {
-        {"land", 5000.0f, false}, {"water", 5000.0f, false}, {"land", 25.0f, true},
-        {"water", 0.0f, true},    {"land", 31.0f, false},    {"air", 5000.0f, true},
+        {"land", 0.0f, 5000.0f, false}, {"water", 0.0f, 5000.0f, false}, {"land", 0.0f, 25.0f, true},
+        {"water", 0.0f, 0.0f, true},    {"land", 0.0f, 31.0f, false},    {"water", 400.0f, 0.0f, true},
+        {"water", 400.0f, -400.0f, false}, {"air", 0.0f, 5000.0f, true},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.surface) + " " + std::to_string(c.away));
+        SCOPED_TRACE(std::string(c.surface) + " scatter " + std::to_string(c.scatter) + " away " +
+                     std::to_string(c.away));
         Shot shot = shoot("R", Ogre::Vector3(6000, 0, 0));
         TLMissileUnit& missile = *shot.missile;
         const float health = shot.ship->getHealth();
-        missile.setPosition(shot.ship->getPosition() -
-                            Ogre::Vector3(shot.ship->BoundingRadius + c.away, 0.0f, 0.0f));
+        missile.DRange = Ogre::Vector3(0.0f, 0.0f, c.scatter);
+        const float off = c.away >= 0.0f ? shot.ship->BoundingRadius + c.away : c.away;
+        missile.setPosition(shot.ship->getPosition() + missile.DRange + Ogre::Vector3(0.0f, 0.0f, -off));
         missile.makeDamage(30, c.surface, -0.5f);
         EXPECT_TRUE(burst(missile));
         if (c.hits)
@@ -243,4 +247,4 @@ TEST_F(TLMissileUnitFlightTest, aBurstOnLandOrSeaHitsItsTargetOnlyWithinReach)
         }
     }
 }
-}
+} // namespace
