@@ -62,8 +62,8 @@ public:
     // wrecks its anti-aircraft.
     float getMissileHitDamage(TLUnit* target, bool applyAntiAirDamage);
     // The missile bursts: effect, blast over `radius`, the direct hit on its
-    // target (when it burst in the air, on it, or on land or sea within
-    // reach of its aim) and its own end.  `surface` is "air", "MissileExplosion",
+    // target (unless it went into the land out of reach of its aim) and its
+    // own end.  `surface` is "air", "MissileExplosion",
     // "land", "water" or another; a `damage` below 0 takes what the launch
     // decided, 0 works it out from the hit rules.
     void makeDamage(std::int32_t radius, const std::string& surface, float damage);
@@ -162,7 +162,7 @@ private:
     // The burst's picture and sound; the position may move onto the land.
     void showBurst(Ogre::Vector3& position, std::string surface);
     // The target the burst hits directly: none when the missile met the
-    // land or the sea out of reach of the point it aimed at.
+    // land out of reach of the point it aimed at.
     TLUnit* targetInReach(std::int32_t radius, const std::string& surface) const;
     void updateEngineSound();
     void stopEngineSound();

@@ -52,12 +52,12 @@ void TLMissileUnit::showBurst(Ogre::Vector3& position, std::string surface)
 TLUnit* TLMissileUnit::targetInReach(std::int32_t radius, const std::string& surface) const
 {
     TLUnit* target = Target;
-    if (target == nullptr || (surface != "land" && surface != "water"))
+    if (target == nullptr || surface != "land")
         return target;
     // The launch's scatter already moved the point the missile flies at, and
-    // reaching that point counts as the hit.  Gone into the ground or the sea
-    // away from it, the missile missed: the burst takes only what stands
-    // around it.
+    // reaching that point (or the sea near it) counts as the hit.  Gone into
+    // the ground away from it, the missile missed: the burst takes only what
+    // stands around it.
     const float reach = static_cast<float>(radius) + target->BoundingRadius;
     return getPosition().squaredDistance(target->getPosition() + DRange) <= reach * reach ? target : nullptr;
 }

@@ -202,16 +202,21 @@ TEST_F(TLMissileUnitFlightTest, aFlightEndsByFallingOrBurstingAsItsCauseRequires
         {
             EXPECT_EQ(missile.Target, nullptr) << c.what;
         }
-        // Losing its way or going into the sea far from its target, it
-        // hits nothing.
-        EXPECT_FLOAT_EQ(shot.ship->getHealth(), health) << c.what;
+        // Losing its way, it hits nothing; at sea it still bursts at its
+        // target.
+        if (std::string(c.what) != "over the sea")
+        {
+            EXPECT_FLOAT_EQ(shot.ship->getHealth(), health) << c.what;
+        }
     }
 }
 
-// A missile that meets the land or the sea hits its target only where it
-// burst within reach of the point it aimed at (the target moved by the
-// launch's scatter); one bursting in the air keeps the launch's decision.
-TEST_F(TLMissileUnitFlightTest, aBurstOnLandOrSeaHitsItsTargetOnlyWithinReachOfItsAim)
+// A missile that meets the land hits its target only where it burst within
+// reach of the point it aimed at (the target moved by the launch's
+// scatter): a rocket that flew into the island beside its battery hurts no
+// ship out at sea.  One bursting in the air or the sea keeps the launch's
+// decision.
+TEST_F(TLMissileUnitFlightTest, aBurstOnLandHitsItsTargetOnlyWithinReachOfItsAim)
 {
     struct Case
     {
@@ -221,9 +226,9 @@ TEST_F(TLMissileUnitFlightTest, aBurstOnLandOrSeaHitsItsTargetOnlyWithinReachOfI
         bool hits;
     };
     const Case cases[] = {
-        {"land", 0.0f, 5000.0f, false}, {"water", 0.0f, 5000.0f, false}, {"land", 0.0f, 25.0f, true},
-        {"water", 0.0f, 0.0f, true},    {"land", 0.0f, 31.0f, false},    {"water", 400.0f, 0.0f, true},
-        {"water", 400.0f, -400.0f, false}, {"air", 0.0f, 5000.0f, true},
+        {"land", 0.0f, 5000.0f, false},  {"land", 0.0f, 25.0f, true},    {"land", 0.0f, 31.0f, false},
+        {"land", 400.0f, 0.0f, true},    {"land", 400.0f, -400.0f, false}, {"water", 0.0f, 0.0f, true},
+        {"air", 0.0f, 5000.0f, true},
     };
     for (const Case& c : cases)
     {
