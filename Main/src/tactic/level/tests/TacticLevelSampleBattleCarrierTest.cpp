@@ -71,7 +71,9 @@ constexpr std::int32_t TAKE_OVER_AT = 2000;
 // How high over a unit the camera looks down to click it.
 constexpr float CLICKING_HEIGHT = 250.0f;
 // Steps the missile camera chases the rocket before its picture.
-constexpr int ROCKET_CHASE_STEPS = 40;
+constexpr int ROCKET_CHASE_STEPS = 20;
+// Steps the rocket flies on alone, then as long under the arrow key.
+constexpr int ROCKET_STEERING_STEPS = 10;
 // The longest roll to level wings, and how level they must be for a release.
 constexpr int LEVELLING_STEPS = 300;
 constexpr float LEVEL_TILT = 0.3f;
@@ -513,6 +515,20 @@ void TacticLevelSampleBattleCarrierTest::launchSteeredRocket(TLUnit& fighter)
     TLMissileUnit* rocket = TLMissileCameraController::registered()->getMissile();
     ASSERT_NE(nullptr, rocket);
     EXPECT_EQ(rocket, pilot->CurrentMissile) << "the pilot steers the rocket";
+    // Left alone the rocket flies on; the left arrow turns it.
+    const auto heading = [&rocket]() { return rocket->getOrientation() * Ogre::Vector3::UNIT_X; };
+    const Ogre::Vector3 launched = heading();
+    for (int i = 0; i < ROCKET_STEERING_STEPS; ++i)
+        ASSERT_TRUE(game().step());
+    const Ogre::Vector3 flownOn = heading();
+    hands.hold({SDL_SCANCODE_LEFT});
+    for (int i = 0; i < ROCKET_STEERING_STEPS; ++i)
+        ASSERT_TRUE(game().step());
+    hands.letGo({SDL_SCANCODE_LEFT});
+    const Ogre::Vector3 steered = heading();
+    const float alone = launched.angleBetween(flownOn).valueDegrees();
+    const float turned = flownOn.angleBetween(steered).valueDegrees();
+    EXPECT_GT(turned, alone + 0.5f) << "the rocket turned " << turned << " degrees steered, " << alone << " alone";
     // The view closes in on the rocket over its first second.
     for (int i = 0; i < ROCKET_CHASE_STEPS; ++i)
         ASSERT_TRUE(game().step());
