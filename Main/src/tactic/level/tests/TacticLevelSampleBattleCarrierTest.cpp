@@ -1,35 +1,56 @@
 // The sample battle as its player plays it, every click and key going
-// through the window's event queue: the cruiser manned, the carrier clicked, its hangar opened
-// and two fighters launched with the fighter's button, which take off along
-// the deck one after the other while the computer's island airfield
-// launches its torpedo bombers by itself; before that the cruiser manned at
-// its first gun and given back, and later a fighter clicked and taken under
-// direct control, seen from its cockpit and from outside, and given back.  The pictures are written for a
-// look (QM_PICTURE_DIR) and probed.
+// through the window's event queue.  The cruiser is manned at its first gun
+// and given back, the destroyer watched through the unit view; the carrier
+// is clicked, its hangar opened and two fighters launched, which take off
+// along the deck one after the other, and the seaplane is launched off the
+// cruiser's catapult, while the computer's island airfield launches its
+// torpedo bombers by itself.  Later a fighter is taken under direct
+// control: seen from its cockpit and from outside through the view keys, its
+// guns fired, the orbit turned with the mouse, a rocket launched and steered
+// under the missile's camera; given back, it is sent home with the other
+// fighters.  The rest of the fight is watched undrawn from outside: a
+// torpedo hits a ship of the player's side, the cruiser's launcher fires at
+// a torpedo bomber, its radar turns, and a fighter comes back through the
+// deck's rings and is parked.  The pictures are written for a look
+// (QM_PICTURE_DIR) and probed.
 
 #include "TLSampleFightSupport.h"
 
 #include "TLKeyPress.h"
+#include "TLPilotHands.h"
 #include "TLPlayerInterface.h"
+#include "TLSaveResume.h"
 #include "TLSceneChecks.h"
 
 #include "ColourDifference.h"
+#include "TLAirUnit.h"
 #include "TLAirstripUnit.h"
 #include "TLCameraControllerManager.h"
+#include "TLMissileCameraController.h"
+#include "TLMissileUnit.h"
 #include "TLPlaneCameraController.h"
 #include "TLShipCameraController.h"
+#include "TLTorpedoUnit.h"
+#include "TLUnitCockpit.h"
+#include "TLUnitAmmo.h"
+#include "TLUnitViewCameraController.h"
 #include "TLUnitSelection.h"
 #include "TextConvert.h"
 
 #include "OgreExt/ButtonGuiElement.h"
+#include "OgreExt/Math.h"
 
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,13 +59,32 @@ namespace sample_battle_carrier
 {
 using namespace sample_fight;
 
-constexpr std::uint32_t CARRIER_SEED = 4711;
+// Most seeds from 4711 to 4752 bring no torpedo to a ship of the player's
+// side by step 4000 (the bombers' torpedoes pass the cruiser, the
+// destroyers' run from too far), the others (4719, 4739, 4741, 4745, 4750)
+// lose the fighters sent home before they land; 4751 passes too.
+constexpr std::uint32_t CARRIER_SEED = 4753;
 // The deck lets the next fighter run once the last has had it this long.
 constexpr int DECK_SPACING = 166;
 constexpr std::int32_t LAUNCHES_BY = 1500;
 constexpr std::int32_t TAKE_OVER_AT = 2000;
 // How high over a unit the camera looks down to click it.
 constexpr float CLICKING_HEIGHT = 250.0f;
+// Steps the missile camera chases the rocket before its picture.
+constexpr int ROCKET_CHASE_STEPS = 20;
+// Steps the rocket flies on alone, then as long under the arrow key.
+constexpr int ROCKET_STEERING_STEPS = 10;
+// The longest roll to level wings, and how level they must be for a release.
+constexpr int LEVELLING_STEPS = 300;
+constexpr float LEVEL_TILT = 0.3f;
+constexpr std::int32_t FIGHT_BY = 4000;
+constexpr std::int32_t RETURNS_BY = 6000;
+// How far an aircraft off a catapult is clear of its ship.
+constexpr float CLEAR_OF_SHIP = 100.0f;
+// A torpedo this near a ship's middle when it went was at its hull.
+constexpr float TORPEDO_REACH = 200.0f;
+// Bearings a radar passes through in a quarter of a turn.
+constexpr std::size_t QUARTER_TURN = 90;
 
 std::vector<std::string> parkedOn(const TLAirstripUnit& strip)
 {
@@ -55,6 +95,183 @@ std::vector<std::string> parkedOn(const TLAirstripUnit& strip)
         names.push_back(plane->Name);
     return names;
 }
+
+// What the battle does by itself, seen from outside after every logic step:
+// the health of the ships from one step to the next, the torpedoes and
+// missiles under way, the cruiser's radar and the records of the carrier's
+// deck and of the cruiser's catapult.  It only reads: nothing here feeds
+// back into the battle.
+class SampleBattleWatch
+{
+public:
+    // A torpedo gone in the step a ship of the player's side beside it lost
+    // health.
+    struct TorpedoHit
+    {
+        std::int32_t step = -1;
+        std::string ship;
+        float before = 0.0f;
+        float fall = 0.0f;
+        // What the torpedo rule gives any hit of that torpedo before the
+        // ship's own share (its fire, its magazine).
+        float impact = 0.0f;
+    };
+    // A deck landing: the next ring the aircraft had to pass, whether it
+    // rolled out, the step it was parked out of sight.
+    struct Landing
+    {
+        std::string plane;
+        std::int32_t nextRing = 0;
+        bool rolledOut = false;
+        std::int32_t parkedAt = -1;
+    };
+
+    explicit SampleBattleWatch(TLUnitManager& units) : mUnits(units) {}
+
+    void afterStep(std::int32_t step)
+    {
+        std::map<std::string, float> health;
+        std::map<std::string, Torpedo> torpedoes;
+        for (const auto& [name, unit] : mUnits.getUnits())
+        {
+            if (unit->Parent == nullptr && unit->isShip() && !unit->isDead() && unit->getPlayerId() == 0)
+                health[name] = unit->getHealth();
+            if ((unit->Flags & TLUnit::UF_TORPEDO) != 0 && (unit->Flags & TLUnit::UF_REMOVE) == 0)
+                torpedoes[name] = seenTorpedo(name, *unit);
+            if ((unit->Flags & TLUnit::UF_MISSILE) != 0 && samEngagedAt < 0)
+                watchSam(step, *unit);
+        }
+        if (!torpedoHit)
+            for (const auto& [name, torpedo] : mTorpedoes)
+                if (torpedoes.count(name) == 0)
+                    findTorpedoHit(step, torpedo, health);
+        mTorpedoes = std::move(torpedoes);
+        mHealth = std::move(health);
+        watchRadar(step);
+        watchDeck(step);
+        watchCatapult();
+        if (seaplaneLaunched && seaplaneLaunchedAt < 0)
+            seaplaneLaunchedAt = step;
+    }
+
+    std::optional<TorpedoHit> torpedoHit;
+    std::int32_t samEngagedAt = -1;
+    // The whole degrees of the radar's bearing on its ship seen so far.
+    std::set<int> radarBearings;
+    std::int32_t radarQuarterTurnAt = -1;
+    std::optional<Landing> landing;
+    bool seaplaneLaunched = false;
+    std::int32_t seaplaneLaunchedAt = -1;
+
+private:
+    struct Torpedo
+    {
+        Ogre::Vector3 at = Ogre::Vector3::ZERO;
+        float impact = 0.0f;
+    };
+
+    Torpedo seenTorpedo(const std::string& name, TLUnit& unit)
+    {
+        const auto known = mTorpedoes.find(name);
+        Torpedo torpedo;
+        if (known != mTorpedoes.end())
+            torpedo = known->second;
+        else
+        {
+            // The rule draws from the battle's sequence: the draw is put back.
+            const std::uint16_t draw = OgreExt::Math::GetRandomPos();
+            torpedo.impact = TLMissileUnit::getTorpedoHitDamage(nullptr, &unit);
+            OgreExt::Math::SetRandomPos(draw);
+        }
+        torpedo.at = unit.getPosition();
+        return torpedo;
+    }
+    void findTorpedoHit(std::int32_t step, const Torpedo& torpedo, const std::map<std::string, float>& health)
+    {
+        for (const auto& [ship, before] : mHealth)
+        {
+            const auto after = health.find(ship);
+            const float now = after != health.end() ? after->second : 0.0f;
+            const TLUnitRef unit = mUnits.getUnit(ship);
+            if (now < before && unit && unit->getPosition().distance(torpedo.at) < TORPEDO_REACH)
+            {
+                torpedoHit = TorpedoHit{step, ship, before, before - now, torpedo.impact};
+                return;
+            }
+        }
+    }
+    // A missile of the cruiser's launcher flying at a torpedo bomber.
+    void watchSam(std::int32_t step, TLUnit& missile)
+    {
+        const TLUnitRef launcher = mUnits.getUnit(missile.UnitWhoThrowBomb);
+        const TLUnit* top = launcher ? launcher->getTopParent() : nullptr;
+        const TLUnit* target = missile.Target;
+        if (top != nullptr && top->Name == "Cruiser1" && target != nullptr &&
+            target->TemplateName.find("TorpedoBomber") != std::string::npos)
+            samEngagedAt = step;
+    }
+    void watchRadar(std::int32_t step)
+    {
+        const TLUnitRef cruiser = mUnits.getUnit("Cruiser1");
+        if (!cruiser || radarQuarterTurnAt >= 0)
+            return;
+        // The propellers turn the same way; the radar's template names it.
+        for (const TLUnit* part : cruiser->SubUnits)
+            if (part != nullptr && part->isRadar() && part->TemplateName.find("radar") != std::string::npos)
+            {
+                const Ogre::Quaternion bearing = cruiser->getOrientation().Inverse() * part->getOrientation();
+                radarBearings.insert(static_cast<int>(std::lround(bearing.getYaw().valueDegrees())));
+                if (radarBearings.size() >= QUARTER_TURN)
+                    radarQuarterTurnAt = step;
+            }
+    }
+    void watchDeck(std::int32_t step)
+    {
+        TLAirstripUnit* deck = deckOf(mUnits, "Carrier1");
+        if (deck == nullptr || landing)
+            return;
+        for (const auto& [name, record] : deck->ControlledUnits)
+        {
+            const std::int32_t state = record->UnitState;
+            if (state == 1)
+                mLandings[name].plane = name;
+            const auto seen = mLandings.find(name);
+            if (seen == mLandings.end())
+                continue;
+            seen->second.nextRing = std::max(seen->second.nextRing, record->CurrentLandingRing);
+            seen->second.rolledOut = seen->second.rolledOut || state == 2;
+            const TLUnitRef plane = mUnits.getUnit(name);
+            if (state == 3 && plane && !plane->IsVisible)
+            {
+                seen->second.parkedAt = step;
+                landing = seen->second;
+            }
+        }
+    }
+    // The seaplane leaves its turntable once the catapult's record has it
+    // taking off and it is clear of its ship.
+    void watchCatapult()
+    {
+        TLAirstripUnit* catapult = deckOf(mUnits, "Cruiser1");
+        if (catapult == nullptr || seaplaneLaunched)
+            return;
+        for (const auto& [name, record] : catapult->ControlledUnits)
+            if (record->UnitState == 4)
+                mLaunching.insert(name);
+        for (const std::string& name : mLaunching)
+        {
+            const TLUnitRef plane = mUnits.getUnit(name);
+            seaplaneLaunched = seaplaneLaunched ||
+                               (plane && plane->getPosition().distance(catapult->getPosition()) > CLEAR_OF_SHIP);
+        }
+    }
+
+    TLUnitManager& mUnits;
+    std::map<std::string, float> mHealth;
+    std::map<std::string, Torpedo> mTorpedoes;
+    std::map<std::string, Landing> mLandings;
+    std::set<std::string> mLaunching;
+};
 
 class TacticLevelSampleBattleCarrierTest : public testing::Test
 {
@@ -127,13 +344,21 @@ protected:
     }
 
     void flyFighter();
+    void fireFromCockpit(TLUnit& fighter);
+    void turnOrbitWithMouse(const TLPlaneCameraController& camera);
+    void launchSteeredRocket(TLUnit& fighter);
+    void levelWings(const TLUnit& fighter);
     void manCruiser();
+    void watchDestroyer();
 
     SampleBattleRun battle{CARRIER_SEED};
 };
 
 // Fighter1 clicked, taken with the direct-control key (U) and seen through
-// the view keys, then given back with U.
+// the view keys; its guns fired from the cockpit with Space, the orbit
+// turned with the mouse, a rocket launched under the player's own steering
+// and chased, the view taken back to the aircraft with Tab, and the
+// fighter given back with U.
 void TacticLevelSampleBattleCarrierTest::flyFighter()
 {
     TacticLevelModule& level = *game().level;
@@ -148,24 +373,40 @@ void TacticLevelSampleBattleCarrierTest::flyFighter()
     {
         SDL_Scancode key;
         int type;
+        // Null: the view is only switched to.
         const char* file;
     };
     for (const View view : {View{SDL_SCANCODE_1, TLPlaneCameraController::TYPE_COCKPIT, "sample_battle_cockpit.png"},
                             View{SDL_SCANCODE_2, TLPlaneCameraController::TYPE_CHASE, "sample_battle_chase.png"},
+                            View{SDL_SCANCODE_3, TLPlaneCameraController::TYPE_LEVEL_CHASE, nullptr},
                             View{SDL_SCANCODE_4, TLPlaneCameraController::TYPE_ORBIT, "sample_battle_orbit.png"}})
     {
-        SCOPED_TRACE(view.file);
+        SCOPED_TRACE(view.key);
         pressAfterKeyGate(game(), view.key);
         ASSERT_TRUE(game().frame());
         EXPECT_EQ(view.type, camera.CurrentCamType);
+        if (view.type == TLPlaneCameraController::TYPE_COCKPIT)
+        {
+            // Key 1 takes the next seat of the aircraft; the keypad's 5 is the pilot's.
+            pressAfterKeyGate(game(), SDL_SCANCODE_KP_5);
+            ASSERT_TRUE(game().frame());
+            ASSERT_NE(nullptr, fighter->getActiveCockpit());
+            EXPECT_EQ(TLUnitCockpit::PILOT, fighter->getActiveCockpit()->kind);
+        }
+        if (view.file == nullptr)
+            continue;
         const Frame seen = picture(view.file);
         const Ogre::ColourValue sky = seen.atScreen(0.5f, 0.03f);
         if (view.type == TLPlaneCameraController::TYPE_COCKPIT)
         {
-            // Low in the middle of the view the instrument panel stands before the eye.
-            const Ogre::ColourValue panel = seen.atScreen(0.5f, 0.9f);
-            EXPECT_GT(colour_difference::summed(panel, sky), 0.1f) << "panel " << panel << " sky " << sky;
-            EXPECT_FALSE(shows(panel, SEA_COLOUR)) << "panel " << panel;
+            // The instrument panel stands before the eye: a gauge's pale face
+            // in the middle of the view, on its dark board.
+            const Ogre::ColourValue gauge = seen.atScreen(0.525f, 0.45f);
+            const Ogre::ColourValue board = seen.atScreen(0.15f, 0.6f);
+            EXPECT_GT(gauge.r + gauge.g + gauge.b, 2.4f) << "gauge " << gauge;
+            EXPECT_LT(board.r + board.g + board.b, 0.6f) << "board " << board;
+            EXPECT_FALSE(shows(gauge, SEA_COLOUR) || shows(board, SEA_COLOUR)) << gauge << " " << board;
+            ASSERT_NO_FATAL_FAILURE(fireFromCockpit(*fighter));
         }
         else
         {
@@ -173,8 +414,164 @@ void TacticLevelSampleBattleCarrierTest::flyFighter()
             EXPECT_GT(colour_difference::summed(at, sky), 0.1f) << "fighter " << at << " sky " << sky;
         }
     }
+    ASSERT_NO_FATAL_FAILURE(turnOrbitWithMouse(camera));
+    ASSERT_NO_FATAL_FAILURE(launchSteeredRocket(*fighter));
     pressAfterKeyGate(game(), SDL_SCANCODE_U);
     EXPECT_EQ(nullptr, level.getPlayerUnit(level.getMyPlayerNum())) << "the fighter given back";
+}
+
+// Space held in the cockpit fires the fighter's guns; let go they stop.
+void TacticLevelSampleBattleCarrierTest::fireFromCockpit(TLUnit& fighter)
+{
+    auto* plane = dynamic_cast<TLAirUnit*>(&fighter);
+    ASSERT_NE(nullptr, plane);
+    ASSERT_NE(nullptr, fighter.getActiveCockpit());
+    const player_hands::WindowHands hands(game().window());
+    hands.hold({SDL_SCANCODE_SPACE});
+    ASSERT_TRUE(game().frame());
+    ASSERT_TRUE(game().frame());
+    EXPECT_TRUE(plane->IsNowFire) << "the guns fire while Space is held";
+    hands.letGo({SDL_SCANCODE_SPACE});
+    ASSERT_TRUE(game().frame());
+    ASSERT_TRUE(game().frame());
+    EXPECT_FALSE(plane->IsNowFire) << "the guns stop once Space is let go";
+}
+
+// The middle button held, the mouse moved: the orbit turns about the aircraft.
+void TacticLevelSampleBattleCarrierTest::turnOrbitWithMouse(const TLPlaneCameraController& camera)
+{
+    ASSERT_EQ(TLPlaneCameraController::TYPE_ORBIT, camera.CurrentCamType);
+    const Ogre::Vector2 before = camera.RotCam[TLPlaneCameraController::TYPE_ORBIT];
+    const player_hands::WindowHands hands(game().window());
+    hands.press(int(game().window().getWidth() / 2), int(game().window().getHeight() / 2), SDL_BUTTON_MIDDLE);
+    ASSERT_TRUE(game().frame());
+    hands.moveBy(80, 0);
+    ASSERT_TRUE(game().frame());
+    hands.release(SDL_BUTTON_MIDDLE);
+    ASSERT_TRUE(game().frame());
+    const Ogre::Vector2 after = camera.RotCam[TLPlaneCameraController::TYPE_ORBIT];
+    EXPECT_GT(std::abs(after.x - before.x), 0.01f) << "the orbit turned " << before << " to " << after;
+    // Without the button the mouse leaves the view alone.
+    hands.moveBy(80, 0);
+    ASSERT_TRUE(game().frame());
+    EXPECT_EQ(after, camera.RotCam[TLPlaneCameraController::TYPE_ORBIT]);
+}
+
+// How far the wing's tip stands above or below the other: from a steeper
+// bank the rack refuses the release.
+float wingTilt(const TLUnit& plane) { return (plane.getOrientation() * Ogre::Vector3::UNIT_Z).y; }
+
+// The pilot rolls his wings level with the arrow keys, each held while it
+// turns the right way.
+void TacticLevelSampleBattleCarrierTest::levelWings(const TLUnit& fighter)
+{
+    const player_hands::WindowHands hands(game().window());
+    SDL_Scancode held = SDL_SCANCODE_UNKNOWN;
+    for (int i = 0; i < LEVELLING_STEPS && std::abs(wingTilt(fighter)) > LEVEL_TILT; ++i)
+    {
+        const SDL_Scancode key = wingTilt(fighter) > 0.0f ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT;
+        if (key != held)
+        {
+            if (held != SDL_SCANCODE_UNKNOWN)
+                hands.letGo({held});
+            hands.hold({key});
+            held = key;
+        }
+        ASSERT_TRUE(game().step());
+    }
+    if (held != SDL_SCANCODE_UNKNOWN)
+        hands.letGo({held});
+    ASSERT_TRUE(game().step());
+    EXPECT_LE(std::abs(wingTilt(fighter)), LEVEL_TILT) << "the wings levelled";
+}
+
+// E gives the pilot his missiles to steer, Ctrl+Space launches the rocket:
+// the missile camera chases it.  Tab takes the view back to the aircraft.
+void TacticLevelSampleBattleCarrierTest::launchSteeredRocket(TLUnit& fighter)
+{
+    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
+    ASSERT_NE(nullptr, pilot);
+    TLUnitAmmo& ammo = *fighter.getAmmo();
+    // The mission's fighters fly with empty racks: a rocket is hung on
+    // Fighter1 as a rocket rack would hold it.
+    ASSERT_EQ(0, ammo.getAvailableCount("sample_rocket_R"));
+    ammo.availableBombs = {{"sample_rocket_R", 1}};
+    ammo.recountTotal();
+    ASSERT_TRUE(ammo.setCurrentType("sample_rocket_R"));
+    ASSERT_NO_FATAL_FAILURE(levelWings(fighter));
+    ASSERT_FALSE(pilot->ControlFiredMissiles);
+    pressAfterKeyGate(game(), SDL_SCANCODE_E);
+    ASSERT_TRUE(pilot->ControlFiredMissiles) << told();
+    // The keys of the aircraft share one gate: the launch waits out E's.
+    for (std::uint32_t waited = 0; waited <= 350; waited += game().frameMs)
+        ASSERT_TRUE(game().step());
+    const player_hands::WindowHands hands(game().window());
+    hands.hold({SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(game().frame());
+    hands.letGo({SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE});
+    ASSERT_TRUE(game().frame());
+    ASSERT_EQ(TLMissileCameraController::NAME, TLCameraControllerManager::activeControllerName()) << told();
+    TLMissileUnit* rocket = TLMissileCameraController::registered()->getMissile();
+    ASSERT_NE(nullptr, rocket);
+    EXPECT_EQ(rocket, pilot->CurrentMissile) << "the pilot steers the rocket";
+    // Left alone the rocket flies on; the left arrow turns it.
+    const auto heading = [&rocket]() { return rocket->getOrientation() * Ogre::Vector3::UNIT_X; };
+    const Ogre::Vector3 launched = heading();
+    for (int i = 0; i < ROCKET_STEERING_STEPS; ++i)
+        ASSERT_TRUE(game().step());
+    const Ogre::Vector3 flownOn = heading();
+    hands.hold({SDL_SCANCODE_LEFT});
+    for (int i = 0; i < ROCKET_STEERING_STEPS; ++i)
+        ASSERT_TRUE(game().step());
+    hands.letGo({SDL_SCANCODE_LEFT});
+    const Ogre::Vector3 steered = heading();
+    const float alone = launched.angleBetween(flownOn).valueDegrees();
+    const float turned = flownOn.angleBetween(steered).valueDegrees();
+    EXPECT_GT(turned, alone + 0.5f) << "the rocket turned " << turned << " degrees steered, " << alone << " alone";
+    // The view closes in on the rocket over its first second.
+    for (int i = 0; i < ROCKET_CHASE_STEPS; ++i)
+        ASSERT_TRUE(game().step());
+    ASSERT_TRUE(game().frame());
+    rocket = TLMissileCameraController::registered()->getMissile();
+    ASSERT_NE(nullptr, rocket) << "the rocket burst before its picture";
+    const Frame seen = picture("sample_battle_missile.png");
+    const Ogre::Camera& view = *game().level->getCamera();
+    const Ogre::ColourValue at = seen.at(view, rocket->getPosition());
+    // Beside the rocket, a tenth of the view away, the sky shows.
+    const Ogre::Vector2 place = player_hands::screenPlace(view, rocket->getPosition());
+    const Ogre::ColourValue sky = seen.atScreen(place.x + 0.1f, place.y);
+    EXPECT_GT(colour_difference::summed(at, sky), 0.1f) << "rocket " << at << " sky " << sky;
+    pressAfterKeyGate(game(), SDL_SCANCODE_TAB);
+    EXPECT_EQ(TLPlaneCameraController::NAME, TLCameraControllerManager::activeControllerName());
+}
+
+// Destroyer1 clicked and watched through the unit view, then the overview
+// again.
+void TacticLevelSampleBattleCarrierTest::watchDestroyer()
+{
+    ASSERT_TRUE(clickUnit("Destroyer1", 2.0f * CLICKING_HEIGHT));
+    player_hands::runScript("tl_activate_cc ('CCUnitView')");
+    ASSERT_TRUE(game().frame());
+    ASSERT_TRUE(game().frame());
+    ASSERT_EQ(TLUnitViewCameraController::NAME, TLCameraControllerManager::activeControllerName());
+    const auto* view = dynamic_cast<const TLUnitViewCameraController*>(
+        theTLCameraControllerManager->getController(TLUnitViewCameraController::NAME).get());
+    ASSERT_NE(nullptr, view);
+    ASSERT_NE(nullptr, view->getUnit());
+    EXPECT_EQ("Destroyer1", view->getUnit()->Name);
+    // The pointer is moved off the destroyer, which the view holds in its middle.
+    const player_hands::WindowHands hands(game().window());
+    hands.dragTo(int(game().window().getWidth()) * 9 / 10, int(game().window().getHeight()) * 9 / 10);
+    ASSERT_TRUE(game().frame());
+    const Frame seen = picture("sample_battle_unit_view.png");
+    const Ogre::ColourValue ship = seen.at(*game().level->getCamera(), view->getUnit()->getPosition());
+    EXPECT_FALSE(shows(ship, SEA_COLOUR)) << "destroyer " << ship;
+    // Far above it in the view, the sea around it.
+    const Ogre::ColourValue around = seen.atScreen(0.5f, 0.1f);
+    EXPECT_GT(colour_difference::summed(ship, around), 0.1f) << "destroyer " << ship << " around " << around;
+    player_hands::runScript("tl_activate_cc ('CCGodView')");
+    ASSERT_TRUE(game().frame());
 }
 
 // The cruiser clicked and manned with U at its first gun, given back with U.
@@ -212,9 +609,13 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
     ASSERT_EQ(4u, fighters.size());
     ASSERT_EQ(2u, bombers.size());
     const std::string fighterTemplate = units().getUnit(fighters.front())->TemplateName;
+    SampleBattleWatch watch(units());
+    game().level->setFrameDriver(std::make_unique<save_resume::StepWatchDriver>(
+        *game().level, [&watch](std::int32_t step) { watch.afterStep(step); }));
     // The cruiser's guns are manned while they are all there: the battle
     // takes them one by one.
-    manCruiser();
+    ASSERT_NO_FATAL_FAILURE(manCruiser());
+    ASSERT_NO_FATAL_FAILURE(watchDestroyer());
 
     ASSERT_TRUE(clickUnit("Carrier1", 700.0f));
     ASSERT_TRUE(clickAction("Takeoffhangar"));
@@ -240,6 +641,17 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
     ASSERT_EQ(launched.size(), runs.size()) << "both fighters ran by step " << LAUNCHES_BY;
     EXPECT_EQ(DECK_SPACING, std::abs(runs[launched[0]] - runs[launched[1]]));
 
+    // The seaplane launched off the cruiser's catapult the same way.
+    TLAirstripUnit* catapult = deckOf(units(), "Cruiser1");
+    ASSERT_NE(nullptr, catapult);
+    const std::vector<std::string> seaplanes = parkedOn(*catapult);
+    ASSERT_EQ(1u, seaplanes.size());
+    ASSERT_TRUE(clickAction("Back")) << "the carrier's hangar closed";
+    ASSERT_TRUE(clickUnit("Cruiser1", 2.0f * CLICKING_HEIGHT));
+    ASSERT_TRUE(clickAction("Takeoffhangar"));
+    ASSERT_TRUE(clickAction(units().getUnit(seaplanes.front())->TemplateName));
+    EXPECT_TRUE(parkedOn(*catapult).empty()) << told();
+
     stepTo(LAUNCHES_BY);
     const std::vector<std::string> stillParked = parkedOn(*island);
     for (const std::string& name : bombers)
@@ -247,7 +659,42 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
             << name << " never took off";
 
     stepTo(TAKE_OVER_AT);
-    flyFighter();
+    ASSERT_NO_FATAL_FAILURE(flyFighter());
+    // Fighter1, given back, and the two launched are sent home to the deck,
+    // each clicked and told to land, those still flying.
+    launched.push_back("Fighter1");
+    std::vector<std::string> sentHome;
+    for (const std::string& name : launched)
+    {
+        const TLUnitRef plane = units().getUnit(name);
+        if (!plane || plane->isDead())
+            continue;
+        ASSERT_TRUE(clickUnit(name, CLICKING_HEIGHT));
+        ASSERT_TRUE(clickAction("Landing")) << told();
+        sentHome.push_back(name);
+    }
+
+    // The rest of the fight is watched without drawing it.
+    while (game().level->getOnFrameStartedCount() < FIGHT_BY &&
+           !(watch.torpedoHit && watch.samEngagedAt >= 0 && watch.radarQuarterTurnAt >= 0))
+        ASSERT_TRUE(game().stepUndrawn());
+    ASSERT_TRUE(watch.torpedoHit) << "no torpedo hit a ship of the player's side by step " << FIGHT_BY;
+    // A hit takes what the torpedo rule gives, and more when the ship
+    // burns or its magazine goes up, but never more than the ship had.
+    EXPECT_GE(watch.torpedoHit->fall, std::min(watch.torpedoHit->impact, watch.torpedoHit->before))
+        << watch.torpedoHit->ship << " at step " << watch.torpedoHit->step;
+    EXPECT_GE(watch.samEngagedAt, 0) << "the cruiser's launcher never fired at a torpedo bomber";
+    EXPECT_GE(watch.radarQuarterTurnAt, 0) << "the cruiser's radar passed only " << watch.radarBearings.size()
+                                           << " bearings";
+
+    while (game().level->getOnFrameStartedCount() < RETURNS_BY && !(watch.landing && watch.seaplaneLaunched))
+        ASSERT_TRUE(game().stepUndrawn());
+    ASSERT_TRUE(watch.landing) << "no aircraft came back to the deck by step " << RETURNS_BY;
+    EXPECT_NE(sentHome.end(), std::find(sentHome.begin(), sentHome.end(), watch.landing->plane))
+        << watch.landing->plane << " landed unbidden";
+    EXPECT_EQ(4, watch.landing->nextRing) << "all four rings passed";
+    EXPECT_TRUE(watch.landing->rolledOut);
+    EXPECT_TRUE(watch.seaplaneLaunched) << "the seaplane never left the catapult";
     expectCleanEnd(battle.end());
 }
 } // namespace sample_battle_carrier
