@@ -29,8 +29,8 @@
 #        takes it with U, holds Space at its anti-aircraft gun and gives it
 #        back with U, all through the window system: as battle, both machines
 #        ran the hangar's take-off and one take and one release of the
-#        cruiser, a fighter of the deck flies, and the guest's gun fired in
-#        the same cycles on both machines.
+#        cruiser, a fighter left the deck after the host's click, and the
+#        guest's gun fired in the same cycles on both machines.
 # frags: the cooperative battle, where the guest holds Tab once a unit
 #        has died (QM_LOCKSTEP_FRAGS_CYCLES cycles, 600 unless set): as
 #        same, and the guest's scoreboard showed both human players' rows,
