@@ -93,7 +93,7 @@ public:
             output << "none";
         else
         {
-            const std::vector<std::string> parked = parkedOn(*deck);
+            const std::vector<std::string> parked = sample_fight::parkedNamesOn(*deck);
             output << parked.size() << " queue " << deck->TakeOffQueue.size();
             if (mStartParked.empty())
                 mStartParked = parked;
@@ -140,15 +140,6 @@ private:
 
     TLUnit* unit(const char* name) const { return mLevel.getUnitManager()->getUnit(name, false).get(); }
     TLAirstripUnit* carrierDeck() const { return sample_fight::deckOf(*mLevel.getUnitManager(), CARRIER); }
-    static std::vector<std::string> parkedOn(const TLAirstripUnit& deck)
-    {
-        std::vector<TLUnit*> parked;
-        deck.collectParkedPlanes(parked, false, true);
-        std::vector<std::string> names;
-        for (const TLUnit* plane : parked)
-            names.push_back(plane->Name);
-        return names;
-    }
     // An aircraft parked at the start that is alive and neither parked nor
     // waiting on the deck any more has left it.
     void noteLaunches(const TLAirstripUnit& deck, const std::vector<std::string>& parked, std::int32_t cycle)
@@ -216,7 +207,8 @@ private:
         if (cycle == CARRIER_CLICK_AT)
         {
             TLAirstripUnit* deck = carrierDeck();
-            const std::vector<std::string> parked = deck != nullptr ? parkedOn(*deck) : std::vector<std::string>();
+            const std::vector<std::string> parked =
+                deck != nullptr ? sample_fight::parkedNamesOn(*deck) : std::vector<std::string>();
             if (!parked.empty())
                 mFighterTemplate = unit(parked.front().c_str())->TemplateName;
             mHostStep = clickUnit(CARRIER, CARRIER_EYE_HEIGHT) ? "carrier clicked" : "no carrier to click";
