@@ -223,6 +223,17 @@ inline TLAirstripUnit* deckOf(TLUnitManager& units, const std::string& ship)
     return nullptr;
 }
 
+// The names of the aircraft parked on the airfield, in its own order.
+inline std::vector<std::string> parkedNamesOn(const TLAirstripUnit& strip)
+{
+    std::vector<TLUnit*> parked;
+    strip.collectParkedPlanes(parked, false, true);
+    std::vector<std::string> names;
+    for (const TLUnit* plane : parked)
+        names.push_back(plane->Name);
+    return names;
+}
+
 // Into the folder QM_PICTURE_DIR names, else with the installation.
 inline std::string picturePath(StagedGame& game, const char* file)
 {

@@ -9,10 +9,11 @@
 //
 //   tactic_level_peer host <port file> <output> <frame ms> <cycles> <log dir>
 //                     [orders | battle | weather | trees | houses | pilots | gunner | placer | speed-key |
-//                      commander]
+//                      commander | crew]
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
-//                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key | commander]
+//                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key | commander |
+//                      crew]
 //   tactic_level_peer save|resume ...   (PeerRestart.h: one machine, no network)
 //
 // The host writes its server's port into the port file; the joiner waits
@@ -58,11 +59,17 @@
 // game is the cooperative commanded battle, whose host's player gives his
 // orders with the mouse through the window system (PeerCommander.h); each
 // cycle's line is followed by his selection, the ships' routes and the
-// aircraft's targets.  Exit code 0 when the battle ran its
+// aircraft's targets.  "crew" is "battle" in which the host's player also
+// launches a fighter from the carrier and the guest's player mans the
+// cruiser's anti-aircraft gun and fires, with clicks and keys through the
+// window system (PeerCrew.h); each cycle's line is followed by the players'
+// selections, the deck and the guest's gun, and the output ends with the
+// fighters launched.  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
 #include "PeerCommander.h"
+#include "PeerCrew.h"
 #include "PeerGunner.h"
 #include "PeerPilots.h"
 #include "PeerPlacer.h"
@@ -163,6 +170,7 @@ struct PeerOptions
     bool placer = false;
     bool speedKey = false;
     bool commander = false;
+    bool crew = false;
 
     const char* mission() const
     {
@@ -201,7 +209,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner | placer | speed-key | commander]");
+                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -210,10 +218,12 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     options.logDir = argv[6];
     if (argc > 7 && std::string(argv[7]) == "orders")
         options.orders = true;
-    else if (argc > 7 && (std::string(argv[7]) == "battle" || std::string(argv[7]) == "frags"))
+    else if (argc > 7 && (std::string(argv[7]) == "battle" || std::string(argv[7]) == "frags" ||
+                          std::string(argv[7]) == "crew"))
     {
         options.battle = true;
         options.frags = std::string(argv[7]) == "frags";
+        options.crew = std::string(argv[7]) == "crew";
     }
     else if (argc > 7 && std::string(argv[7]).rfind("weather", 0) == 0)
     {
@@ -403,6 +413,16 @@ public:
         return true;
     }
 
+    // Whether a machine that draws only what its hands need draws the
+    // frames after the cycle: the host's rectangle and the joiner's Stop
+    // work on the view and the panel he sees.
+    bool draws(std::int32_t cycle) const
+    {
+        if (mHost)
+            return cycle >= RECTANGLE_CYCLE - 1 && cycle <= RECTANGLE_CYCLE + 2;
+        return cycle >= STOP_CYCLE - 1 && (!mStopClicked || cycle <= mStopClickedAt + 2);
+    }
+
     // Empty when every order of this machine's plan was given.
     std::string missing(std::int32_t lastCycle) const
     {
@@ -473,6 +493,7 @@ private:
         {
             player_hands::click(*stop);
             mStopClicked = true;
+            mStopClickedAt = cycle;
             std::cerr << "tactic_level_peer: \"Stop\" clicked after cycle " << cycle << std::endl;
         }
     }
@@ -486,6 +507,7 @@ private:
     TacticLevelModule& mLevel;
     const bool mHost;
     bool mStopClicked = false;
+    std::int32_t mStopClickedAt = -1;
 };
 
 // The joiner's look at the scoreboard: Tab held through the window system
@@ -652,6 +674,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     std::unique_ptr<peer_speed_key::SpeedKey> speedKey;
     if (options.speedKey)
         speedKey = std::make_unique<peer_speed_key::SpeedKey>(*game.level, game.window(), !options.host);
+    std::unique_ptr<peer_crew::Crew> crew;
+    if (options.crew)
+        crew = std::make_unique<peer_crew::Crew>(*game.level, game.window(), options.host);
     std::int32_t lastCycle = -1;
     if (options.weather)
         writeWeather(output, *game.level);
@@ -666,8 +691,11 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         if (std::chrono::steady_clock::now() > deadline)
             return fail("only " + std::to_string(executed) + " cycles ran in time");
         const std::int32_t cycle = client.getCurrentCycle();
-        // The commander's machines draw only what his hands need.
-        const bool drawn = commander == nullptr || commander->draws(lastCycle);
+        // The commander's and the crew's machines draw only what their
+        // hands need.
+        bool drawn = commander == nullptr || commander->draws(lastCycle);
+        if (crew)
+            drawn = crew->draws(lastCycle) || battleOrders.draws(lastCycle);
         if (!(drawn ? game.frame() : game.step()))
             return fail("the battle's frame loop ended");
         if (client.getCurrentCycle() == cycle)
@@ -697,6 +725,11 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         }
         if (fragsLook)
             fragsLook->look(executed, cycle);
+        if (crew)
+        {
+            crew->write(output, cycle);
+            crew->play(cycle);
+        }
         if (speedKey)
         {
             speedKey->write(output, cycle);
@@ -740,6 +773,12 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
+    if (crew)
+    {
+        crew->writeEnd(output);
+        if (!crew->missing(lastCycle).empty())
+            return fail(crew->missing(lastCycle));
+    }
     const std::string missing = battleOrders.missing(lastCycle);
     return missing.empty() || fail(missing);
 }

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|crew|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
 #   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed
 #
 # same:  the two outputs are equal line for line, no log reports a
@@ -22,6 +22,15 @@
 #        As same, and both machines ran the same commands in the same
 #        order, the count check never reported, and both ended with the
 #        same digest, losses and frags (the outputs' last lines).
+# crew:  the battle's plan for QM_LOCKSTEP_CREW_CYCLES cycles (1500 unless
+#        set), in which the host's player also clicks "Carrier1" in cycle
+#        100, then "Takeoffhangar" and the fighter's hangar button on the
+#        action panel, and the guest's player clicks "Cruiser1" in cycle 30,
+#        takes it with U, holds Space at its anti-aircraft gun and gives it
+#        back with U, all through the window system: as battle, both machines
+#        ran the hangar's take-off and one take and one release of the
+#        cruiser, a fighter left the deck after the host's click, and the
+#        guest's gun fired in the same cycles on both machines.
 # frags: the cooperative battle, where the guest holds Tab once a unit
 #        has died (QM_LOCKSTEP_FRAGS_CYCLES cycles, 600 unless set): as
 #        same, and the guest's scoreboard showed both human players' rows,
@@ -124,6 +133,11 @@ elif [ "$mode" = battle ]; then
     limit=$((cycles * 2 / 5 + 300))
     extra=(battle)
     host_extra=(battle)
+elif [ "$mode" = crew ]; then
+    cycles=${QM_LOCKSTEP_CREW_CYCLES:-1500}
+    limit=$((cycles * 2 / 5 + 300))
+    extra=(crew)
+    host_extra=(crew)
 elif [ "$mode" = pilots ]; then
     cycles=${QM_LOCKSTEP_PILOTS_CYCLES:-600}
     limit=$((cycles * 2 / 5 + 300))
@@ -264,7 +278,32 @@ commands_run() {
     grep -o 'net: .*\|actionPerformedFromNet Action=.*' "$1"
 }
 
-if [ "$mode" = battle ]; then
+# The hangar's launch and the cruiser's gun, on top of the battle's checks.
+expect_crew() {
+    [ "$(commands_run "$work/host.log" | grep -c -x 'net: select unit: Carrier1')" -ge 1 ] ||
+        fail "the host's click never selected the carrier"
+    commands_run "$work/host.log" | grep -q '^net: tryToAirplaneTakeoffFromNet' ||
+        fail "no take-off from the hangar ran: $(commands_run "$work/host.log" | sort | uniq -c | head -n 20)"
+    # The key works on the selection: its clicks name no unit.
+    [ "$(commands_run "$work/host.log" | grep -c -x 'net: onUnitDirectControlClick: ')" = 2 ] ||
+        fail "not one take and one release of the cruiser: $(commands_run "$work/host.log" | grep 'DirectControl')"
+    commands_run "$work/host.log" | grep -q '^net: nmdtFireFromCockpit' || fail "the guest never fired"
+    crew_line() {
+        grep "^$1 crew:" "$work/host.txt"
+    }
+    # The fighter left the deck after the host's click; the battle may
+    # take it, or the carrier, later.
+    launched=$(grep '^launched:' "$work/host.txt")
+    [ "$(echo "$launched" | wc -w)" -ge 2 ] || fail "no aircraft left the carrier's deck: $launched"
+    [ "$(echo "$launched" | grep -o '@[0-9]*' | tr -d @ | sort -n | head -n 1)" -gt 100 ] ||
+        fail "an aircraft left the deck before the host's click: $launched"
+    grep -q ' held Cruiser1 cockpit 0 ' "$work/host.txt" || fail "the guest never manned the cruiser's first gun"
+    fired=$(crew_line $((cycles - 1)) | sed 's/.* firing //')
+    [ "$fired" -ge 10 ] 2>/dev/null || fail "the guest's gun fired in $fired cycles"
+    crew_line $((cycles - 1)) | grep -q ' held - ' || fail "the cruiser was not given back: $(crew_line $((cycles - 1)))"
+}
+
+if [ "$mode" = battle ] || [ "$mode" = crew ]; then
     expect_in_step
     for log in host join; do
         grep -q 'Received != aCount' "$work/$log.log" && fail "the $log's count check reported"
@@ -292,6 +331,11 @@ if [ "$mode" = battle ]; then
     for part in digest: PlayerLosses: EnemyLosses: frags: deaths:; do
         grep -q "^$part" "$work/host.txt" || fail "the host wrote no $part"
     done
+    if [ "$mode" = crew ]; then
+        expect_crew
+        echo "the host launched from the carrier and the guest fired the cruiser's gun in step for $cycles cycles"
+        exit 0
+    fi
     echo "the machines fought the cooperative battle in step for $cycles cycles"
     exit 0
 fi
