@@ -5,9 +5,8 @@
 // in the units' counters goes with it.  Run under the sanitizers this is
 // the extended battle's memory check.
 
-#include "EngineCensus.h"
+#include "TLBattleCensusAllowances.h"
 #include "TLKeyPress.h"
-#include "TLLeftoverChecks.h"
 #include "TLPlayerInterface.h"
 #include "TLSampleFightSupport.h"
 
@@ -17,17 +16,11 @@
 #include "TLPlaneCameraController.h"
 #include "TLShipCameraController.h"
 #include "TLUnitGunFlash.h"
-#include "TLUIMinimap.h"
 #include "TLUnitSelection.h"
 
 #include "OgreExt/ButtonGuiElement.h"
 
-#include <OgreFont.h>
-#include <OgreFontManager.h>
 #include <OgreOverlayElement.h>
-#include <OgrePass.h>
-#include <OgreTechnique.h>
-#include <OgreTextureManager.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,58 +40,6 @@ constexpr std::int32_t CLEANUP_LAUNCHES_BY = 1500;
 constexpr float CLEANUP_CLICK_HEIGHT = 250.0f;
 
 std::int64_t flashesAlive() { return alive(TLUnitGunFlash::mConstructorCalled, TLUnitGunFlash::mDestructorCalled); }
-
-// A font's texture, made as the font is first drawn, lasts as long as it.
-bool isFontTexture(const std::string& name)
-{
-    auto fonts = Ogre::FontManager::getSingleton().getResourceIterator();
-    while (fonts.hasMoreElements())
-    {
-        const Ogre::MaterialPtr& material = static_cast<Ogre::Font*>(fonts.getNext().get())->getMaterial();
-        const Ogre::Pass* pass = material ? material->getTechnique(0)->getPass(0) : nullptr;
-        if (pass != nullptr && pass->getNumTextureUnitStates() > 0 &&
-            pass->getTextureUnitState(0)->getTextureName() == name)
-            return true;
-    }
-    return false;
-}
-
-// The textures that hold pictures or were made by code: a picture's file
-// that deactivation unloaded leaves only its name for the next battle, and
-// the engine's own (its stand-in for a missing picture) are none of the
-// battle's.  The minimap's two targets are found again by the next minimap.
-std::set<std::string> heldTextures()
-{
-    std::set<std::string> names;
-    auto textures = Ogre::TextureManager::getSingleton().getResourceIterator();
-    while (textures.hasMoreElements())
-    {
-        const Ogre::ResourcePtr& texture = textures.getNext();
-        const std::string& name = texture->getName();
-        if ((texture->isLoaded() || texture->isManuallyLoaded()) && texture->getGroup() != Ogre::RGN_INTERNAL &&
-            !isFontTexture(name) && name != TLUIMinimap::MAP_TEXTURE && name != TLUIMinimap::FRUSTUM_TEXTURE)
-            names.insert(name);
-    }
-    return names;
-}
-
-// What a battle may keep for the next one: the fonts' materials and the
-// lit and greyed copies of a material there before, which the interface
-// makes once and finds again by name.
-bool keptForTheNextSampleBattle(const std::string& name, const std::set<std::string>& materialsBefore)
-{
-    if (leftovers::isFontMaterial(name))
-        return true;
-    for (const std::string suffix : {"/Lit", "/Disabled"})
-    {
-        if (!leftovers::endsIn(name, suffix))
-            continue;
-        const std::string base = name.substr(0, name.size() - suffix.size());
-        if (materialsBefore.count(base) != 0 || leftovers::isFontMaterial(base))
-            return true;
-    }
-    return false;
-}
 
 std::string startingWith(const std::set<std::string>& names, const std::string& prefix)
 {
@@ -224,7 +165,7 @@ TEST_F(TacticLevelSampleBattleCleanUp, theBattleWithCockpitsFightersAndRingsDeac
     ASSERT_TRUE(game.ready()) << game.installation.log();
     Ogre::SceneManager& scene = *game.level->getSceneManager();
     const EngineCensus before(scene);
-    const std::set<std::string> texturesBefore = heldTextures();
+    const std::set<std::string> texturesBefore = battle_census::heldTextures();
     const std::int64_t flashesBefore = flashesAlive();
     const Census unitsBefore;
 
@@ -267,8 +208,7 @@ TEST_F(TacticLevelSampleBattleCleanUp, theBattleWithCockpitsFightersAndRingsDeac
     EXPECT_EQ(flashesBefore, flashesAlive()) << "gun flashes outlived the battle";
     EXPECT_EQ(nullptr, theTLAreaManager) << "the areas went with the battle";
     EngineCensus after(scene);
-    for (auto it = after.materials.begin(); it != after.materials.end();)
-        it = keptForTheNextSampleBattle(*it, before.materials) ? after.materials.erase(it) : std::next(it);
+    battle_census::forgetKeptMaterials(after, before);
     EXPECT_EQ("", after.newSince(before));
-    EXPECT_EQ(std::vector<std::string>{}, leftovers::namesAdded(texturesBefore, heldTextures()));
+    EXPECT_EQ(std::vector<std::string>{}, leftovers::namesAdded(texturesBefore, battle_census::heldTextures()));
 }
