@@ -1,7 +1,8 @@
 // The extended sample battle played through the window with its aircraft,
 // cockpits and landing rings all there at once (the cruiser's gun manned,
-// two fighters launched from the carrier's hangar, a fighter flown from its
-// cockpit) and then deactivated: whatever the battle made in the engine and
+// two fighters launched from the carrier's hangar, one of them sent back
+// into the carrier's rings, another fighter flown from its cockpit) and
+// then deactivated: whatever the battle made in the engine and
 // in the units' counters goes with it.  Run under the sanitizers this is
 // the extended battle's memory check.
 
@@ -38,6 +39,10 @@ constexpr int CLEANUP_BATTLE_DRAWN_EVERY = 100;
 // Both fighters have left the deck well before this.
 constexpr std::int32_t CLEANUP_LAUNCHES_BY = 1500;
 constexpr float CLEANUP_CLICK_HEIGHT = 250.0f;
+// A fighter sent back at once is in the rings well before this.
+constexpr std::int32_t CLEANUP_LANDS_BY = 4500;
+// The airfield's record of an aircraft on its way down through the rings.
+constexpr std::int32_t PASSING_THE_RINGS = 1;
 
 std::int64_t flashesAlive() { return alive(TLUnitGunFlash::mConstructorCalled, TLUnitGunFlash::mDestructorCalled); }
 
@@ -106,6 +111,7 @@ protected:
         ASSERT_EQ(units().getUnit(name).get(), game.level->getLocalPlayerUnit());
     }
     std::vector<std::string> launchTwoFighters();
+    void bringIntoTheRings(const std::string& fighter);
     bool stepDrawingNowAndThen()
     {
         return game.level->getOnFrameStartedCount() % CLEANUP_BATTLE_DRAWN_EVERY == 0 ? game.frame() : game.step();
@@ -154,6 +160,24 @@ std::vector<std::string> TacticLevelSampleBattleCleanUp::launchTwoFighters()
     EXPECT_FALSE(onDeck()) << "the fighters still wait on the deck at step " << game.level->getOnFrameStartedCount();
     return launched;
 }
+
+// The fighter clicked and sent to land at once: it flies out to the
+// approach and back into the carrier's rings.
+void TacticLevelSampleBattleCleanUp::bringIntoTheRings(const std::string& fighter)
+{
+    TLAirstripUnit* deck = deckOf(units(), "Carrier1");
+    ASSERT_NE(nullptr, deck);
+    ASSERT_TRUE(select(fighter, CLEANUP_CLICK_HEIGHT));
+    ASSERT_TRUE(pressButton("Landing"));
+    const auto state = [deck, &fighter]
+    {
+        const auto record = deck->ControlledUnits.find(fighter);
+        return record != deck->ControlledUnits.end() ? record->second->UnitState : -1;
+    };
+    while (state() != PASSING_THE_RINGS && game.level->getOnFrameStartedCount() < CLEANUP_LANDS_BY)
+        ASSERT_TRUE(stepDrawingNowAndThen());
+    ASSERT_EQ(PASSING_THE_RINGS, state()) << fighter << " by step " << game.level->getOnFrameStartedCount();
+}
 } // namespace sample_battle_cleanup
 
 using sample_battle_cleanup::TacticLevelSampleBattleCleanUp;
@@ -184,7 +208,8 @@ TEST_F(TacticLevelSampleBattleCleanUp, theBattleWithCockpitsFightersAndRingsDeac
     ASSERT_EQ(nullptr, level.getLocalPlayerUnit()) << "the cruiser given back";
 
     const std::vector<std::string> launched = launchTwoFighters();
-    EXPECT_EQ(2u, launched.size());
+    ASSERT_EQ(2u, launched.size());
+    bringIntoTheRings(launched.front());
 
     // Fighter1 flown from its cockpit: the carrier's landing rings show.
     takeOver("Fighter1", CLEANUP_CLICK_HEIGHT, TLPlaneCameraController::NAME);
