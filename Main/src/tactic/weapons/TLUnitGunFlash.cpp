@@ -51,6 +51,22 @@ std::vector<std::vector<std::string>>& materialCache()
     return cache;
 }
 
+// The clones go with the last flash, so that a battle leaves none behind.
+std::size_t flashesAlive = 0;
+
+void forgetClonedMaterials()
+{
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    for (std::vector<std::string>& cached : materialCache())
+    {
+        if (materials != nullptr)
+            for (const std::string& name : cached)
+                if (const Ogre::MaterialPtr clone = materials->getByName(name))
+                    materials->remove(clone);
+        cached.clear();
+    }
+}
+
 std::vector<std::string>& cacheOf(std::size_t index)
 {
     std::vector<std::vector<std::string>>& cache = materialCache();
@@ -83,6 +99,7 @@ TLUnitGunFlash::TLUnitGunFlash(Ogre::SceneNode* parentNode, const Ogre::Vector3&
     : mName("GunFlash_" + QMCC::makeUniqueNumberedName())
 {
     ++mConstructorCalled;
+    ++flashesAlive;
     mNode = parentNode->createChildSceneNode(mName + "_node", position, orientation);
     // The animated quads change size as they play: a box of their own keeps
     // them from being culled by a stale one.
@@ -178,6 +195,8 @@ TLUnitGunFlash::~TLUnitGunFlash()
     }
     destroyTracerSet();
     destroyNode();
+    if (--flashesAlive == 0)
+        forgetClonedMaterials();
 }
 
 void TLUnitGunFlash::destroyTracerSet()

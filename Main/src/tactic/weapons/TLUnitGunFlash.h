@@ -21,7 +21,8 @@ class SceneNode;
 // streaks flying off from it.  Picture only: logic never reads it, and what
 // it draws at random comes from the non-networked stream.  A far flash costs
 // nothing, and however many guns a battle has, each sub-mesh of the flash
-// mesh clones only a few materials for the whole run.  Main thread only.
+// mesh clones only a few materials, which the last flash to go takes with
+// it.  Main thread only.
 class TLUnitGunFlash
 {
 public:

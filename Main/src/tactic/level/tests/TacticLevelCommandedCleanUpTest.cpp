@@ -7,9 +7,8 @@
 // elements) goes with it.  Run under the sanitizers this is the battle's
 // long memory check.
 
-#include "EngineCensus.h"
 #include "StagedGame.h"
-#include "TLLeftoverChecks.h"
+#include "TLBattleCensusAllowances.h"
 #include "TLPlayerInterface.h"
 #include "TLSampleFightSupport.h"
 
@@ -123,29 +122,6 @@ private:
     StagedGame& mGame;
 };
 
-// What the engine may keep once a battle is over: the fonts' materials,
-// and the lit and greyed variants of a material that was there before or
-// is a font's, which the interface makes once and finds again by name.
-void forgetKeptForTheNextBattle(EngineCensus& census, const EngineCensus& before)
-{
-    const auto kept = [&before](const std::string& name)
-    {
-        if (leftovers::isFontMaterial(name))
-            return true;
-        for (const std::string suffix : {"/Lit", "/Disabled"})
-        {
-            if (!leftovers::endsIn(name, suffix))
-                continue;
-            const std::string base = name.substr(0, name.size() - suffix.size());
-            if (before.materials.count(base) != 0 || leftovers::isFontMaterial(base))
-                return true;
-        }
-        return false;
-    };
-    for (auto it = census.materials.begin(); it != census.materials.end();)
-        it = kept(*it) ? census.materials.erase(it) : std::next(it);
-}
-
 class TacticLevelCommandedCleanUp : public testing::Test
 {
 protected:
@@ -236,6 +212,6 @@ TEST_F(TacticLevelCommandedCleanUp, threeThousandCommandedStepsAndTheEndLeaveNot
     EXPECT_EQ(nullptr, theQMIndicatorManager) << "the markers went with the battle";
     EXPECT_EQ(nullptr, theTLCameraControllerManager) << "the camera paths went with the battle";
     EngineCensus after(scene);
-    forgetKeptForTheNextBattle(after, before);
+    battle_census::forgetKeptMaterials(after, before);
     EXPECT_EQ("", after.newSince(before));
 }

@@ -133,6 +133,31 @@ TEST_F(TLUnitGunFlashTest, eachSubMeshClonesTenMaterialsAndLaterFlashesShareThem
     EXPECT_EQ("vspokaT0005.tga", unit->getFrameTextureName(8));
 }
 
+TEST_F(TLUnitGunFlashTest, theLastFlashToGoTakesTheClonesWithItAndTheNextFlashClonesAnew)
+{
+    const std::size_t before = materialCount();
+    std::unique_ptr<TLUnitGunFlash> first = made();
+    std::unique_ptr<TLUnitGunFlash> second = made();
+    const std::vector<std::string> clones = TLUnitGunFlash::getCachedMaterials(0);
+    ASSERT_EQ(2u, clones.size());
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    first.reset();
+    for (const std::string& name : clones)
+        EXPECT_TRUE(materials.getByName(name)) << name << " gone while a flash still draws with the clones";
+    second.reset();
+    EXPECT_EQ(before, materialCount());
+    for (const std::string& name : clones)
+        EXPECT_FALSE(materials.getByName(name)) << name << " outlived the last flash";
+    EXPECT_TRUE(TLUnitGunFlash::getCachedMaterials(0).empty());
+    EXPECT_TRUE(TLUnitGunFlash::getCachedMaterials(1).empty());
+
+    const std::unique_ptr<TLUnitGunFlash> next = made();
+    EXPECT_EQ(before + 2, materialCount());
+    ASSERT_NE(nullptr, next->getEntity());
+    const std::string drawnWith = next->getEntity()->getSubEntity(0)->getMaterialName();
+    EXPECT_TRUE(materials.getByName(drawnWith)) << drawnWith;
+}
+
 TEST_F(TLUnitGunFlashTest, aFarFlashIsShownOnlyInTheMainMenusBattle)
 {
     struct Case
