@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -281,6 +282,10 @@ void loadBattle(int copies, Measured& measured)
 
 void report(benchmark::State& state, const std::string& size, const Measured& measured)
 {
+    // Also when the growth fails the run, which then shows no counters.
+    std::cerr << size << " copies: " << measured.units << " units, " << measured.attributes << " attributes, save "
+              << measured.saveMs << " ms, load " << measured.loadMs << " ms, the load's map " << measured.loadMapMs
+              << " ms\n";
     state.counters["units " + size] = measured.units;
     state.counters["attributes " + size] = measured.attributes;
     state.counters["save ms " + size] = measured.saveMs;
