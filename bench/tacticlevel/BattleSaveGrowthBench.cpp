@@ -15,8 +15,9 @@
 // to load.  The load's time runs from the mission script, which `loadAll`
 // runs after the map and before the units, to the end of the activation:
 // the map's part is the same for both battles and is counted apart ("load
-// map ms").  The counters give, per battle, the units of the unit manager,
-// the attributes of the save, the fastest of the saves' and loads' times,
+// map ms").  The counters give, per battle, the units of the unit manager
+// (all of them, as the save holds them: the ships' turrets and guns and the
+// rounds in flight too) and those that are no unit's part, the attributes of the save, the fastest of the saves' and loads' times,
 // and the ratios of 25 to 2: units, attributes, save and load time, the
 // last three also as shares of the unit ratio.  Run under a display
 // (xvfb-run).
@@ -43,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -220,6 +222,7 @@ std::size_t countAttributes(const AttributeRef& node)
 struct Measured
 {
     double units = 0.0;
+    double topUnits = 0.0;
     double attributes = 0.0;
     double saveMs = std::numeric_limits<double>::infinity();
     double loadMs = std::numeric_limits<double>::infinity();
@@ -243,7 +246,10 @@ void saveBattle(int copies, Measured& measured)
             measured.fault = "the battle ended in its first steps";
             return;
         }
-    measured.units = static_cast<double>(game.level->getUnitManager()->getUnitsInNameOrder().size());
+    const std::vector<TLUnit*>& units = game.level->getUnitManager()->getUnitsInNameOrder();
+    measured.units = static_cast<double>(units.size());
+    measured.topUnits = static_cast<double>(
+        std::count_if(units.begin(), units.end(), [](const TLUnit* unit) { return unit->Parent == nullptr; }));
     for (int i = 0; i < SAVES; ++i)
     {
         const BenchClock::time_point start = BenchClock::now();
@@ -283,10 +289,11 @@ void loadBattle(int copies, Measured& measured)
 void report(benchmark::State& state, const std::string& size, const Measured& measured)
 {
     // Also when the growth fails the run, which then shows no counters.
-    std::cerr << size << " copies: " << measured.units << " units, " << measured.attributes << " attributes, save "
+    std::cerr << size << " copies: " << measured.units << " units (" << measured.topUnits << " not parts), " << measured.attributes << " attributes, save "
               << measured.saveMs << " ms, load " << measured.loadMs << " ms, the load's map " << measured.loadMapMs
               << " ms\n";
     state.counters["units " + size] = measured.units;
+    state.counters["units not parts " + size] = measured.topUnits;
     state.counters["attributes " + size] = measured.attributes;
     state.counters["save ms " + size] = measured.saveMs;
     state.counters["load ms " + size] = measured.loadMs;
