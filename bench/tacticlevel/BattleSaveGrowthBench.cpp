@@ -5,10 +5,9 @@
 // island of its own: the sample island repeated over a square of 5 × 5
 // tiles, with one battle zone over all, the same map for both battles.  A
 // copy makes 24 ships, aircraft and island units, so 25 copies make about
-// 600.  Each battle runs its first steps (the aircraft stocked, the
-// airfield's bombers off, the first rounds fired), then is saved with
-// `saveAll` and the save loaded by a fresh game's activation, which calls
-// `loadAll`.
+// 600.  Each battle runs its first steps (the aircraft stocked, the first
+// rounds fired), then is saved with `saveAll` and the save loaded by a
+// fresh game's activation, which calls `loadAll`.
 //
 // The larger battle may write at most 1.1 times the unit ratio of
 // attributes and take at most 1.4 times the unit ratio of time, to save and
@@ -17,10 +16,10 @@
 // the map's part is the same for both battles and is counted apart ("load
 // map ms").  The counters give, per battle, the units of the unit manager
 // (all of them, as the save holds them: the ships' turrets and guns and the
-// rounds in flight too) and those that are no unit's part, the attributes of the save, the fastest of the saves' and loads' times,
-// and the ratios of 25 to 2: units, attributes, save and load time, the
-// last three also as shares of the unit ratio.  Run under a display
-// (xvfb-run).
+// rounds in flight too) and those that are no unit's part, the attributes
+// of the save and the fastest of the saves' and loads' times; then the
+// ratios of 25 to 2 of units, attributes, save and load time, the last
+// three also as shares of the unit ratio.  Run under a display (xvfb-run).
 
 #include "TLSaveResume.h"
 #include "WorldBenchGame.h"
@@ -58,7 +57,7 @@ constexpr int TILES = 5;
 constexpr double TILE = 8000.0;
 const char* const MAP = "sample_isle_square";
 // The battle's first steps: the victory check stocks the aircraft within
-// the first second, and the airfield's bombers take off.
+// the first second, and the fighting begins.
 constexpr int WARM_UP_STEPS = 450;
 constexpr int SAVES = 5;
 constexpr int LOADS = 3;
