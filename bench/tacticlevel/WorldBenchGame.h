@@ -32,10 +32,11 @@ constexpr const char* SAMPLE_BATTLE = "res://sample_battle.mis";
 
 // The battle on `map` from `seed`, every synchronised sequence restarted
 // from it, as the main menu starts a mission.
-inline void startBattle(StagedGame& game, const std::string& map, std::uint32_t seed)
+inline void startBattle(StagedGame& game, const std::string& map, std::uint32_t seed,
+                        const std::string& mission = SAMPLE_BATTLE)
 {
     game.level->setMapToLoad(map);
-    game.level->setMissionToLoad(SAMPLE_BATTLE);
+    game.level->setMissionToLoad(mission);
     OgreExt::Math::buildRandTable(seed);
     QMCC::makeUniqueName(static_cast<int>(seed));
     TLPlaneUnitData::restartRackRotation();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 
 // The global pools, by block size.  At exit a pool with no live blocks is destroyed at once;
@@ -112,19 +113,22 @@ void* SmallObjectPool::allocate()
     if (mAllocChunk >= mChunks.size() || mChunks[mAllocChunk].freeCount == 0)
     {
         mAllocChunk = SIZE_MAX;
-        for (std::size_t i = 0; i < mChunks.size(); ++i)
+        for (std::size_t i = 0; mChunksWithRoom > 0 && i < mChunks.size(); ++i)
             if (mChunks[i].freeCount > 0) { mAllocChunk = i; break; }
         if (mAllocChunk == SIZE_MAX)
         {
             mChunks.push_back(makeChunk());
             mAllocChunk = mChunks.size() - 1;
             mReleaseChunk = 0;
+            indexChunk(mAllocChunk);
+            ++mChunksWithRoom;
         }
     }
     Chunk& c = mChunks[mAllocChunk];
     std::uint8_t* block = c.data + c.firstFree * mBlockSize;
     c.firstFree = *block;
-    --c.freeCount;
+    if (--c.freeCount == 0)
+        --mChunksWithRoom;
     return block;
 }
 
@@ -138,13 +142,14 @@ SmallObjectPool::Chunk* SmallObjectPool::findChunk(void* block)
         mReleaseChunk = mAllocChunk;
         return &mChunks[mReleaseChunk];
     }
-    for (std::size_t i = 0; i < mChunks.size(); ++i)
-        if (mChunks[i].contains(block, bytes))
-        {
-            mReleaseChunk = i;
-            return &mChunks[i];
-        }
-    return nullptr;
+    auto after = mChunkAt.upper_bound(static_cast<const std::uint8_t*>(block));
+    if (after == mChunkAt.begin())
+        return nullptr;
+    const std::size_t i = std::prev(after)->second;
+    if (!mChunks[i].contains(block, bytes))
+        return nullptr;
+    mReleaseChunk = i;
+    return &mChunks[i];
 }
 
 void SmallObjectPool::free(void* block)
@@ -161,7 +166,8 @@ void SmallObjectPool::free(void* block)
         auto* b = static_cast<std::uint8_t*>(block);
         *b = c->firstFree;
         c->firstFree = static_cast<std::uint8_t>((b - c->data) / mBlockSize);
-        ++c->freeCount;
+        if (c->freeCount++ == 0)
+            ++mChunksWithRoom;
         if (c->freeCount == BLOCKS_PER_CHUNK)
             keepAtMostOneFreeChunk(mReleaseChunk);
         destroyNow = mShutDown && mLiveBlocks == 0;
@@ -170,8 +176,11 @@ void SmallObjectPool::free(void* block)
         PoolRegistry::retire(this);   // the exit hook left it alive for late releases
 }
 
+// Only a wholly free chunk is dropped.
 void SmallObjectPool::dropLastChunk()
 {
+    mChunkAt.erase(mChunks.back().data);
+    --mChunksWithRoom;
     delete[] mChunks.back().data;
     mChunks.pop_back();
 }
@@ -189,6 +198,8 @@ void SmallObjectPool::keepAtMostOneFreeChunk(std::size_t released)
         else
         {
             std::swap(mChunks[released], mChunks[last]);
+            indexChunk(released);
+            indexChunk(last);
             mAllocChunk = last;
             mReleaseChunk = released;
         }

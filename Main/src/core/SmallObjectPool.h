@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -48,9 +49,17 @@ private:
     void keepAtMostOneFreeChunk(std::size_t released);
     void dropLastChunk();
 
+    void indexChunk(std::size_t chunk) { mChunkAt[mChunks[chunk].data] = chunk; }
+
     std::size_t mBlockSize;
     mutable std::mutex mLock;
     std::vector<Chunk> mChunks;
+    // Each chunk's index by its first byte: a block released out of the
+    // chunks last used finds its chunk without a walk over all of them, which
+    // would make releasing a large tree cost the square of its blocks.
+    std::map<const std::uint8_t*, std::size_t> mChunkAt;
+    // How many chunks have a free block; with none, a full pool grows at once.
+    std::size_t mChunksWithRoom = 0;
     std::size_t mAllocChunk = SIZE_MAX;
     std::size_t mReleaseChunk = SIZE_MAX;
     long mLiveBlocks = 0;

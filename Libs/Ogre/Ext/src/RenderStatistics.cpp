@@ -37,6 +37,25 @@ std::size_t RenderStatistics::countSceneNodes(Ogre::SceneManager* sceneManager)
     return sceneManager != nullptr ? countBelow(sceneManager->getRootSceneNode()) : 0;
 }
 
+namespace
+{
+// The engine keeps the nodes it made in a list it does not show; a derived
+// class may name it, and the member pointer so named reads any manager's.
+struct MadeSceneNodes : Ogre::SceneManager
+{
+    static std::size_t of(const Ogre::SceneManager& manager)
+    {
+        return (manager.*(&MadeSceneNodes::mSceneNodes)).size();
+    }
+};
+}
+
+std::size_t RenderStatistics::countAllSceneNodes(const Ogre::SceneManager* sceneManager)
+{
+    // The root is made apart from the list.
+    return sceneManager != nullptr ? MadeSceneNodes::of(*sceneManager) + 1 : 0;
+}
+
 void RenderStatistics::collectAttachedObjects(Ogre::SceneNode* node, std::vector<Ogre::MovableObject*>& objects)
 {
     if (node == nullptr)

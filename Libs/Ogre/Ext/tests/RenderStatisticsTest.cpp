@@ -48,6 +48,20 @@ TEST_F(RenderStatisticsTest, countsTheNodesInTheGraphOnly)
     EXPECT_EQ(0u, RenderStatistics::countSceneNodes(nullptr));
 }
 
+// Made nodes count whether in the graph or not, until they are destroyed.
+TEST_F(RenderStatisticsTest, countsAllNodesTheManagerMadeUntilTheyAreDestroyed)
+{
+    EXPECT_EQ(1u, RenderStatistics::countAllSceneNodes(sceneManager));
+    Ogre::SceneNode* a = sceneManager->getRootSceneNode()->createChildSceneNode();
+    a->createChildSceneNode()->createChildSceneNode();
+    Ogre::SceneNode* detached = sceneManager->createSceneNode("detached");
+    EXPECT_EQ(5u, RenderStatistics::countAllSceneNodes(sceneManager));
+    sceneManager->destroySceneNode(detached);
+    a->removeAndDestroyAllChildren();
+    EXPECT_EQ(2u, RenderStatistics::countAllSceneNodes(sceneManager));
+    EXPECT_EQ(0u, RenderStatistics::countAllSceneNodes(nullptr));
+}
+
 TEST_F(RenderStatisticsTest, collectsObjectsOfTheWholeSubtreeDepthFirst)
 {
     Ogre::SceneNode* top = sceneManager->getRootSceneNode()->createChildSceneNode();

@@ -88,3 +88,48 @@ TEST(SmallObjectPool, globalPoolIsOnePerSize)
     EXPECT_NE(&SmallObjectPool::forSize(12), &SmallObjectPool::forSize(16));
     EXPECT_EQ(12u, SmallObjectPool::forSize(12).blockSize());
 }
+
+// Blocks released in any order across many chunks, while wholly free chunks
+// trade places with the last one or are dropped, each go back to their own
+// chunk; and the room they leave is lent again before the pool grows.
+TEST(SmallObjectPool, releasesInAnyOrderFindTheirChunksAndTheirRoomIsLentAgain)
+{
+    constexpr int CHUNKS = 6;
+    constexpr int BLOCKS = CHUNKS * SmallObjectPool::BLOCKS_PER_CHUNK;
+    struct Order { const char* name; int (*at)(int); };
+    const Order orders[] = {
+        {"forward", [](int i) { return i; }},
+        {"backward", [](int i) { return BLOCKS - 1 - i; }},
+        // One block of each chunk in turn: every release leaves the chunk
+        // the last one went to.
+        {"across chunks", [](int i) { return (i % CHUNKS) * SmallObjectPool::BLOCKS_PER_CHUNK + i / CHUNKS; }},
+        // The second chunk first: wholly free, it trades places with the last.
+        {"second chunk first",
+         [](int i) { return (i + SmallObjectPool::BLOCKS_PER_CHUNK) % BLOCKS; }},
+    };
+    for (const Order& order : orders)
+    {
+        SCOPED_TRACE(order.name);
+        SmallObjectPool pool(8);
+        const std::vector<void*> blocks = allocateMany(pool, BLOCKS);
+        ASSERT_EQ(std::size_t(CHUNKS), pool.chunkCount());
+        // Half of them back, then a chunk's worth lent again: no new chunk.
+        for (int i = 0; i < BLOCKS / 2; ++i)
+            pool.free(blocks[static_cast<std::size_t>(order.at(i))]);
+        EXPECT_EQ(BLOCKS - BLOCKS / 2, pool.liveBlocks());
+        const std::size_t chunks = pool.chunkCount();
+        std::vector<void*> lent = allocateMany(pool, SmallObjectPool::BLOCKS_PER_CHUNK);
+        EXPECT_EQ(chunks, pool.chunkCount());
+        for (void* b : lent)
+            pool.free(b);
+        for (int i = BLOCKS / 2; i < BLOCKS; ++i)
+            pool.free(blocks[static_cast<std::size_t>(order.at(i))]);
+        EXPECT_EQ(0, pool.liveBlocks());
+        for (std::size_t chunk = 0; chunk < pool.chunkCount(); ++chunk)
+            EXPECT_EQ(SmallObjectPool::BLOCKS_PER_CHUNK, pool.freeBlocksInChunk(chunk)) << chunk;
+        // Between and beyond the chunks: not the pool's.
+        int notFromPool = 0;
+        pool.free(&notFromPool);
+        EXPECT_EQ(0, pool.liveBlocks());
+    }
+}

@@ -151,7 +151,7 @@ void TacticLevelModule::construct()
     createAIFactories();
     Ogre::SceneManager* scene = mSceneManager;
     MemoryStats::setSceneNodeCounter([scene](int& count) {
-        count = static_cast<int>(OgreExt::RenderStatistics::countSceneNodes(scene));
+        count = static_cast<int>(OgreExt::RenderStatistics::countAllSceneNodes(scene));
         return true;
     });
 }

@@ -32,6 +32,10 @@ struct RenderStatistics
     // Scene nodes reachable from the root node, the root included; nodes made
     // but never put into the graph are not counted.
     static std::size_t countSceneNodes(Ogre::SceneManager* sceneManager);
+    // Every scene node the manager made and has not destroyed, in the graph
+    // or not, the root included, without a walk over them: a count taken for
+    // each unit a battle makes must not cost the whole scene.
+    static std::size_t countAllSceneNodes(const Ogre::SceneManager* sceneManager);
     // The objects attached to the node and to all nodes below it, depth first.
     static void collectAttachedObjects(Ogre::SceneNode* node, std::vector<Ogre::MovableObject*>& objects);
 };
