@@ -12,6 +12,23 @@ namespace
 {
 class TLMissileUnitSaveTest : public MissileFixture
 {
+protected:
+    // A rocket of the new template `name` launched by a seasoned crew at a
+    // sturdy ship 2 km away.
+    TLMissileUnit& launchAtShip(const std::string& name, const Ogre::Vector3& nose)
+    {
+        defineMissile(name);
+        defineAmmo(name, "Missile", 12.0, 400);
+        TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 30, 0));
+        launcher.Experience = 5.02f;
+        TLShip& ship = makeTarget(Ogre::Vector3(2000, 30, 0));
+        ship.Health = ship.MaxHealth = 5000.0f;
+        launcher.Target = &ship;
+        TLMissileUnit& flown = makeMissile(name, Ogre::Vector3(0, 30, 0), nose);
+        flown.setUnitWhoThrowBomb(&launcher);
+        flown.initFlight(true);
+        return flown;
+    }
 };
 
 const char* const MISSILE_KEYS[] = {
@@ -51,16 +68,8 @@ TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
     for (const Case& c : cases)
     {
         const std::string name = uniqueTemplate("R");
-        defineMissile(name);
-        defineAmmo(name, "Missile", 12.0, 400);
-        TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 30, 0));
-        launcher.Experience = 5.02f;
-        TLShip& ship = makeTarget(Ogre::Vector3(2000, 30, 0));
-        ship.Health = ship.MaxHealth = 5000.0f;
-        launcher.Target = &ship;
-        TLMissileUnit& flown = makeMissile(name, Ogre::Vector3(0, 30, 0), c.nose);
-        flown.setUnitWhoThrowBomb(&launcher);
-        flown.initFlight(true);
+        TLMissileUnit& flown = launchAtShip(name, c.nose);
+        const TLUnit* ship = flown.Target;
         ASSERT_GT(stepUntil(flown, 2000, [&] { return c.saveAt(flown); }), 0) << c.when;
 
         const ObjectAttributeRef node = writtenUnitNode(flown);
@@ -70,7 +79,7 @@ TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
         TLMissileUnit& loaded = makeMissile(name, Ogre::Vector3(0, 0, 0));
         ASSERT_TRUE(loaded.load(node)) << c.when;
         ASSERT_TRUE(loaded.resolveUnitLinks()) << c.when;
-        EXPECT_EQ(loaded.Target, &ship) << c.when;
+        EXPECT_EQ(loaded.Target, ship) << c.when;
         EXPECT_EQ(loaded.AimType, flown.AimType) << c.when;
         EXPECT_EQ(loaded.getController(), flown.getController()) << c.when;
         for (int step = 1; step <= 600 && !flown.isDead(); ++step)
@@ -114,16 +123,7 @@ TEST_F(TLMissileUnitSaveTest, aMissileWhoseTurnNormalisingMovesFliesOnBitForBitA
 {
     constexpr int STEPS_AFTER = 100;
     const std::string name = uniqueTemplate("R");
-    defineMissile(name);
-    defineAmmo(name, "Missile", 12.0, 400);
-    TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 30, 0));
-    launcher.Experience = 5.02f;
-    TLShip& ship = makeTarget(Ogre::Vector3(2000, 30, 0));
-    ship.Health = ship.MaxHealth = 5000.0f;
-    launcher.Target = &ship;
-    TLMissileUnit& flown = makeMissile(name, Ogre::Vector3(0, 30, 0));
-    flown.setUnitWhoThrowBomb(&launcher);
-    flown.initFlight(true);
+    TLMissileUnit& flown = launchAtShip(name, Ogre::Vector3::UNIT_X);
     ASSERT_GT(stepUntil(flown, 2000, [&] { return flown.FlyNotIntersection < 0; }), 0) << "armed";
     ASSERT_TRUE(missileSaveTurnMovedByNormalising(*flown.getSceneNode(), flown.getOrientation()));
 
