@@ -495,6 +495,7 @@ void TLPlaneCameraController::saveKeys(const ObjectAttributeRef& node, bool load
         {"qCurrW", &RandCam.qCurr.w}};
     for (const auto& key : driftKeys)
         bindChildValue<FloatAttribute>(drift, key.first, *key.second, loading, function);
+    bindChildValue<IntegerAttribute>(drift, "tablePos", RandCam.tablePos, loading, function);
     bindVectorKey(node, "FixedCamPosition", FixedCamPosition, loading, function);
     bindVectorKey(node, "FreeCamDirection", FreeCamDirection, loading, function);
     bindChildValue<BooleanAttribute>(node, "IsUnitChanged", IsUnitChanged, loading, function);

@@ -94,6 +94,14 @@ public:
         float randY_Rand = 0.0f, randY_Rand_curr = 0.0f, randY_Rand_prv = 0.0f;
         float randZ_Rand = 0.0f, randZ_Rand_curr = 0.0f, randZ_Rand_prv = 0.0f;
         Ogre::Quaternion qCurr{0.0f, 0.0f, 0.0f, 0.0f};
+        // The drift's own place in the non-networked table, saved with it:
+        // the stream's common place moves with every effect and is never
+        // saved, and a loaded camera drawing from it would drift apart from
+        // the one that was saved.  Read modulo the table's length.
+        int tablePos = 0;
+
+        // The next target angle, in degrees between -4 and 4.
+        float drawTarget();
     };
 
     bool IsTemporarySwitchedFromMissile = false;

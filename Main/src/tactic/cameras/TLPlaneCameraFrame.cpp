@@ -17,6 +17,7 @@
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/KeyCode.h"
 #include "OgreExt/Math.h"
+#include "OgreExt/RandomTable.h"
 
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
@@ -481,9 +482,19 @@ void TLPlaneCameraController::look(const TLUnit& aircraft)
     node->_update(true, false);
 }
 
+float TLPlaneCameraController::Drift::drawTarget()
+{
+    constexpr int TABLE_MASK = static_cast<int>(OgreExt::RandomTable::SIZE - 1);
+    constexpr float LOWEST = -4.0f;
+    constexpr float HIGHEST = 4.0f;
+    const float unit = OgreExt::Math::getRandTableNoNet()[tablePos & TABLE_MASK];
+    tablePos = (tablePos + 1) & TABLE_MASK;
+    return (HIGHEST - LOWEST) * unit + LOWEST;
+}
+
 void TLPlaneCameraController::updateDrift(const Ogre::Quaternion& orientation)
 {
-    const auto step = [](float& target, float& current, float& previous) {
+    const auto step = [this](float& target, float& current, float& previous) {
         const float total = std::fabs(previous - target);
         const float remaining = std::fabs(target - current);
         const float direction = target > current ? 1.0f : (target < current ? -1.0f : 0.0f);
@@ -491,7 +502,7 @@ void TLPlaneCameraController::updateDrift(const Ogre::Quaternion& orientation)
         if (remaining <= 0.0001f || back * direction > 0.0f)
         {
             previous = current;
-            target = OgreExt::Math::RangeRandomNoNet(-4.0f, 4.0f);
+            target = RandCam.drawTarget();
             return;
         }
         const bool slow = std::fabs(previous - current) < 0.3f * total || remaining < 0.3f * total;

@@ -46,6 +46,23 @@ constexpr std::uint32_t KNOWN_FLAGS = (TLUnit::UF_BIOLOGICAL_WARHEAD << 1) - 1;
 // Where a sub-unit whose node the save lacks is put once it is set free.
 const Ogre::Vector3 FREED_SUB_UNIT_PLACE(0.0f, 0.0f, -1000.0f);
 
+// A saved orientation this close to unit length is the node's own, which the
+// engine normalised when it was set.
+constexpr float UNIT_TURN_TOLERANCE = 1e-4f;
+
+// The engine normalises every orientation it is given, and normalising an
+// already normalised quaternion may move its last bits: a loaded unit would
+// turn a hair apart from the one that was saved and fly apart in the end.
+// The node's own field is named through a class of its kind.
+struct SavedTurnNodeAccess : Ogre::Node
+{
+    static void setExactly(Ogre::Node& node, const Ogre::Quaternion& orientation)
+    {
+        node.*(&SavedTurnNodeAccess::mOrientation) = orientation;
+        node.needUpdate();
+    }
+};
+
 // The plain keys of one node, bound one way or the other.
 SavedKeys unitKeys(const ObjectAttributeRef& node, bool load) { return SavedKeys(node, load, UNIT_SAVE, UNIT_LOAD); }
 
@@ -440,9 +457,12 @@ void TLUnit::loadPlacement(const ObjectAttributeRef& node)
         mRootUnitNode->setOrientation(Ogre::Quaternion::IDENTITY);
         return;
     }
-    Ogre::Quaternion orientation = saved;
-    orientation.normalise();
-    mRootUnitNode->setOrientation(orientation);
+    if (std::fabs(saved.Norm() - 1.0f) > UNIT_TURN_TOLERANCE)
+    {
+        mRootUnitNode->setOrientation(saved);
+        return;
+    }
+    SavedTurnNodeAccess::setExactly(*mRootUnitNode, saved);
 }
 
 void TLUnit::loadControllerStack(const ObjectAttributeRef& node)

@@ -1,4 +1,5 @@
 #include "OverviewTestSupport.h"
+#include "QMCC.h"
 #include "TLAimIndicator.h"
 #include "TLAirUnit.h"
 #include "TLPlaneCameraController.h"
@@ -19,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -399,6 +403,7 @@ TEST_F(TLPlaneCameraControllerTest, theKeysAndTheSeatTableRoundTrip)
     camera->RotCam[4] = Ogre::Vector2(0.25f, -0.5f);
     camera->RandCam.randZ_Rand_prv = 1.5f;
     camera->RandCam.qCurr = Ogre::Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
+    camera->RandCam.tablePos = 4321;
     camera->FreeCamDirection = Ogre::Vector3(0, 0, 1);
     camera->IsInterfaceCompactMode = true;
     camera->IsTemporarySwitchedFromMissile = true;
@@ -417,6 +422,7 @@ TEST_F(TLPlaneCameraControllerTest, theKeysAndTheSeatTableRoundTrip)
     EXPECT_EQ(Ogre::Vector2(0.25f, -0.5f), loaded.RotCam[4]);
     EXPECT_FLOAT_EQ(1.5f, loaded.RandCam.randZ_Rand_prv);
     EXPECT_EQ(Ogre::Quaternion(0.5f, 0.5f, 0.5f, 0.5f), loaded.RandCam.qCurr);
+    EXPECT_EQ(4321, loaded.RandCam.tablePos);
     EXPECT_EQ(Ogre::Vector3(0, 0, 1), loaded.FreeCamDirection);
     EXPECT_TRUE(loaded.IsInterfaceCompactMode);
     EXPECT_TRUE(loaded.IsTemporarySwitchedFromMissile);
@@ -430,6 +436,60 @@ TEST_F(TLPlaneCameraControllerTest, theKeysAndTheSeatTableRoundTrip)
     EXPECT_EQ(0, loaded.countUnits());
     EXPECT_EQ(nullptr, loaded.PreviousUnit.get());
     EXPECT_EQ(3, loaded.CurrentCamType);
+}
+
+namespace
+{
+// Every value of the drift, the table place with them, as bits.
+std::vector<std::uint32_t> planeCameraDriftBits(const TLPlaneCameraController::Drift& drift)
+{
+    const float values[] = {drift.randY_Rand, drift.randY_Rand_curr, drift.randY_Rand_prv,
+                            drift.randZ_Rand, drift.randZ_Rand_curr, drift.randZ_Rand_prv,
+                            drift.qCurr.w,    drift.qCurr.x,         drift.qCurr.y,
+                            drift.qCurr.z};
+    std::vector<std::uint32_t> bits(std::size(values) + 1);
+    std::memcpy(bits.data(), values, sizeof(values));
+    bits.back() = static_cast<std::uint32_t>(drift.tablePos);
+    return bits;
+}
+}
+
+// The same battle saved and loaded is saved alike later: the drift of the
+// chase view goes on after a load as it went on before, whatever the
+// effects drew from the non-networked stream in between.
+TEST_F(TLPlaneCameraControllerTest, aLoadedChaseViewDriftsOnAsTheSavedOne)
+{
+    constexpr int FRAMES_BEFORE_THE_SAVE = 50;
+    // Long enough for several new targets of both angles.
+    constexpr int FRAMES_AFTER_THE_SAVE = 2000;
+    constexpr int EFFECT_DRAWS = 7;
+    fly();
+    camera->setCameraType(TLPlaneCameraController::TYPE_CHASE, TLPlaneCameraController::NEXT_COCKPIT, true);
+    for (int frame = 0; frame < FRAMES_BEFORE_THE_SAVE; ++frame)
+        world.frameHolding();
+    ASSERT_NE(0.0f, camera->RandCam.randY_Rand) << "the drift has a target";
+    const ObjectAttributeRef bound = makeObjectAttribute("CCPlane");
+    ASSERT_TRUE(camera->save(bound));
+    // As the file holds it: the bound tree follows the camera.
+    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(AttributeRef(bound))));
+    const auto driftOn = [this] {
+        std::vector<std::vector<std::uint32_t>> states;
+        for (int frame = 0; frame < FRAMES_AFTER_THE_SAVE; ++frame)
+        {
+            world.frameHolding();
+            states.push_back(planeCameraDriftBits(camera->RandCam));
+        }
+        return states;
+    };
+    const auto unsaved = driftOn();
+    ASSERT_NE(unsaved.front()[0], unsaved.back()[0]) << "a new target came within the frames";
+
+    ASSERT_TRUE(camera->load(saved));
+    for (int draw = 0; draw < EFFECT_DRAWS; ++draw)
+        OgreExt::Math::UnitRandomNoNet();
+    const auto loaded = driftOn();
+    for (int frame = 0; frame < FRAMES_AFTER_THE_SAVE; ++frame)
+        ASSERT_EQ(unsaved[frame], loaded[frame]) << "frame " << frame << " after the load";
 }
 
 TEST_F(TLPlaneCameraControllerTest, activationTakesTheFirstSelectedUnitInSinglePlayOnly)

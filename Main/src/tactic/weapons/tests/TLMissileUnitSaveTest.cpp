@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,23 @@ namespace
 {
 class TLMissileUnitSaveTest : public MissileFixture
 {
+protected:
+    // A rocket of the new template `name` launched by a seasoned crew at a
+    // sturdy ship 2 km away.
+    TLMissileUnit& launchAtShip(const std::string& name, const Ogre::Vector3& nose)
+    {
+        defineMissile(name);
+        defineAmmo(name, "Missile", 12.0, 400);
+        TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 30, 0));
+        launcher.Experience = 5.02f;
+        TLShip& ship = makeTarget(Ogre::Vector3(2000, 30, 0));
+        ship.Health = ship.MaxHealth = 5000.0f;
+        launcher.Target = &ship;
+        TLMissileUnit& flown = makeMissile(name, Ogre::Vector3(0, 30, 0), nose);
+        flown.setUnitWhoThrowBomb(&launcher);
+        flown.initFlight(true);
+        return flown;
+    }
 };
 
 const char* const MISSILE_KEYS[] = {
@@ -20,8 +38,16 @@ const char* const MISSILE_KEYS[] = {
     "AngularAcceleration_prv", "LinearAcceleration", "LinearAcceleration_prv", "Controls", "CM", "CM_", "IMoments",
     "LinearSpeed", "IsControlXAxis"};
 
+// Bit for bit: a peer that loaded the battle and one that never saved it
+// must compute the same flight, and the least difference grows with every
+// step of it.
+bool missileSaveSameBits(const float* a, const float* b, std::size_t count)
+{
+    return std::memcmp(a, b, count * sizeof(float)) == 0;
+}
+
 // A missile saved at some point of its flight and loaded into a fresh one
-// flies on as the one that was saved.
+// flies on exactly as the one that was saved.
 TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
 {
     struct Case
@@ -42,16 +68,8 @@ TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
     for (const Case& c : cases)
     {
         const std::string name = uniqueTemplate("R");
-        defineMissile(name);
-        defineAmmo(name, "Missile", 12.0, 400);
-        TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 30, 0));
-        launcher.Experience = 5.02f;
-        TLShip& ship = makeTarget(Ogre::Vector3(2000, 30, 0));
-        ship.Health = ship.MaxHealth = 5000.0f;
-        launcher.Target = &ship;
-        TLMissileUnit& flown = makeMissile(name, Ogre::Vector3(0, 30, 0), c.nose);
-        flown.setUnitWhoThrowBomb(&launcher);
-        flown.initFlight(true);
+        TLMissileUnit& flown = launchAtShip(name, c.nose);
+        const TLUnit* ship = flown.Target;
         ASSERT_GT(stepUntil(flown, 2000, [&] { return c.saveAt(flown); }), 0) << c.when;
 
         const ObjectAttributeRef node = writtenUnitNode(flown);
@@ -61,7 +79,7 @@ TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
         TLMissileUnit& loaded = makeMissile(name, Ogre::Vector3(0, 0, 0));
         ASSERT_TRUE(loaded.load(node)) << c.when;
         ASSERT_TRUE(loaded.resolveUnitLinks()) << c.when;
-        EXPECT_EQ(loaded.Target, &ship) << c.when;
+        EXPECT_EQ(loaded.Target, ship) << c.when;
         EXPECT_EQ(loaded.AimType, flown.AimType) << c.when;
         EXPECT_EQ(loaded.getController(), flown.getController()) << c.when;
         for (int step = 1; step <= 600 && !flown.isDead(); ++step)
@@ -69,10 +87,59 @@ TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
             fly(flown);
             fly(loaded);
             ASSERT_EQ(loaded.isDead(), flown.isDead()) << c.when << " step " << step;
-            ASSERT_LT(loaded.getPosition().distance(flown.getPosition()), 1e-3f) << c.when << " step " << step;
-            ASSERT_TRUE(sameTurn(loaded.getOrientation(), flown.getOrientation())) << c.when << " step " << step;
+            ASSERT_TRUE(missileSaveSameBits(loaded.getPosition().ptr(), flown.getPosition().ptr(), 3))
+                << c.when << " step " << step << ": " << loaded.getPosition() << " against " << flown.getPosition();
+            ASSERT_TRUE(missileSaveSameBits(loaded.getOrientation().ptr(), flown.getOrientation().ptr(), 4))
+                << c.when << " step " << step << ": " << loaded.getOrientation() << " against "
+                << flown.getOrientation();
             ASSERT_EQ(loaded.CurrentSpeed, flown.CurrentSpeed) << c.when << " step " << step;
         }
+    }
+}
+
+// Turns `node` a hair at a time from `from` until the turn the engine keeps
+// is one that normalising it twice more moves in its last bits; false when
+// none came.
+bool missileSaveTurnMovedByNormalising(Ogre::SceneNode& node, const Ogre::Quaternion& from)
+{
+    constexpr int TRIES = 200000;
+    constexpr float HAIR = 1e-6f;
+    for (int i = 1; i <= TRIES; ++i)
+    {
+        node.setOrientation(Ogre::Quaternion(Ogre::Radian(HAIR * static_cast<float>(i)), Ogre::Vector3::UNIT_Z) * from);
+        Ogre::Quaternion again = node.getOrientation();
+        again.normalise();
+        again.normalise();
+        if (!missileSaveSameBits(again.ptr(), node.getOrientation().ptr(), 4))
+            return true;
+    }
+    return false;
+}
+
+// The engine normalises every turn it is given, and a normalised turn may
+// not come back from being normalised again: a missile with such a turn
+// saved and loaded still flies on bit for bit.
+TEST_F(TLMissileUnitSaveTest, aMissileWhoseTurnNormalisingMovesFliesOnBitForBitAfterALoad)
+{
+    constexpr int STEPS_AFTER = 100;
+    const std::string name = uniqueTemplate("R");
+    TLMissileUnit& flown = launchAtShip(name, Ogre::Vector3::UNIT_X);
+    ASSERT_GT(stepUntil(flown, 2000, [&] { return flown.FlyNotIntersection < 0; }), 0) << "armed";
+    ASSERT_TRUE(missileSaveTurnMovedByNormalising(*flown.getSceneNode(), flown.getOrientation()));
+
+    const ObjectAttributeRef node = writtenUnitNode(flown);
+    TLMissileUnit& loaded = makeMissile(name, Ogre::Vector3(0, 0, 0));
+    ASSERT_TRUE(loaded.load(node));
+    ASSERT_TRUE(loaded.resolveUnitLinks());
+    ASSERT_TRUE(missileSaveSameBits(loaded.getOrientation().ptr(), flown.getOrientation().ptr(), 4))
+        << loaded.getOrientation() << " against " << flown.getOrientation();
+    for (int step = 1; step <= STEPS_AFTER && !flown.isDead(); ++step)
+    {
+        fly(flown);
+        fly(loaded);
+        ASSERT_TRUE(missileSaveSameBits(loaded.getOrientation().ptr(), flown.getOrientation().ptr(), 4))
+            << "step " << step;
+        ASSERT_TRUE(missileSaveSameBits(loaded.getPosition().ptr(), flown.getPosition().ptr(), 3)) << "step " << step;
     }
 }
 
