@@ -9,10 +9,10 @@
 // guns fired, the orbit turned with the mouse, a rocket launched and steered
 // under the missile's camera; given back, it is sent home with the other
 // fighters.  The rest of the fight is watched undrawn from outside: a
-// torpedo hits a ship of the player's side, the cruiser's launcher fires at
-// a torpedo bomber, its radar turns, and a fighter comes back through the
-// deck's rings and is parked.  The pictures are written for a look
-// (QM_PICTURE_DIR) and probed.
+// torpedo hits a ship of the player's side, a rocket of the island's battery
+// hits one, the cruiser's launcher fires at a torpedo bomber, its radar
+// turns, and a fighter comes back through the deck's rings and is parked.
+// The pictures are written for a look (QM_PICTURE_DIR) and probed.
 
 #include "TLSampleFightSupport.h"
 
@@ -29,6 +29,7 @@
 #include "TLMissileCameraController.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneCameraController.h"
+#include "TLShip.h"
 #include "TLShipCameraController.h"
 #include "TLTorpedoUnit.h"
 #include "TLUnitCockpit.h"
@@ -62,8 +63,14 @@ using namespace sample_fight;
 // Most seeds from 4711 to 4752 bring no torpedo to a ship of the player's
 // side by step 4000 (the bombers' torpedoes pass the cruiser, the
 // destroyers' run from too far), the others (4719, 4739, 4741, 4745, 4750)
-// lose the fighters sent home before they land; 4751 passes too.
-constexpr std::uint32_t CARRIER_SEED = 4753;
+// lose the fighters sent home before they land; 4751 passes too.  With the
+// island's rocket battery on its eastern shore, 4753 (chosen before that) to
+// 4765 fall short: 4753, 4756 and 4758 to 4760 bring no torpedo to a ship
+// of the player's side by step 4000, 4755, 4761 and 4762 no rocket either,
+// 4757, 4764 and 4765 lose the fighters sent home before they land, 4754
+// loses the carrier before they are sent home, and from 4763 E gives the
+// pilot no rocket to steer.
+constexpr std::uint32_t CARRIER_SEED = 4766;
 // The deck lets the next fighter run once the last has had it this long.
 constexpr int DECK_SPACING = 166;
 constexpr std::int32_t LAUNCHES_BY = 1500;
@@ -81,8 +88,8 @@ constexpr std::int32_t FIGHT_BY = 4000;
 constexpr std::int32_t RETURNS_BY = 6000;
 // How far an aircraft off a catapult is clear of its ship.
 constexpr float CLEAR_OF_SHIP = 100.0f;
-// A torpedo this near a ship's middle when it went was at its hull.
-constexpr float TORPEDO_REACH = 200.0f;
+// A torpedo or rocket this near a ship's middle when it went was at its hull.
+constexpr float HIT_REACH = 200.0f;
 // Bearings a radar passes through in a quarter of a turn.
 constexpr std::size_t QUARTER_TURN = 90;
 
@@ -97,9 +104,9 @@ std::vector<std::string> parkedOn(const TLAirstripUnit& strip)
 }
 
 // What the battle does by itself, seen from outside after every logic step:
-// the health of the ships from one step to the next, the torpedoes and
-// missiles under way, the cruiser's radar and the records of the carrier's
-// deck and of the cruiser's catapult.  It only reads: nothing here feeds
+// the health of the ships and of their anti-aircraft guns from one step to
+// the next, the torpedoes and missiles under way, the cruiser's radar and
+// the records of the carrier's deck and of the cruiser's catapult.  It only reads: nothing here feeds
 // back into the battle.
 class SampleBattleWatch
 {
@@ -116,6 +123,15 @@ public:
         // ship's own share (its fire, its magazine).
         float impact = 0.0f;
     };
+    // A rocket of the island's battery gone in the step a ship of the
+    // player's side beside it was hurt.  The cruiser's side armour stops the
+    // rocket's warhead: its burst takes the anti-aircraft guns on deck
+    // instead, so their loss counts as well as the hull's.
+    struct RocketHit
+    {
+        std::int32_t step = -1;
+        std::string ship;
+    };
     // A deck landing: the next ring the aircraft had to pass, whether it
     // rolled out, the step it was parked out of sight.
     struct Landing
@@ -130,22 +146,31 @@ public:
 
     void afterStep(std::int32_t step)
     {
-        std::map<std::string, float> health;
+        std::map<std::string, ShipHealth> health;
         std::map<std::string, Torpedo> torpedoes;
+        std::map<std::string, Ogre::Vector3> rockets;
         for (const auto& [name, unit] : mUnits.getUnits())
         {
+            const bool flying = (unit->Flags & TLUnit::UF_REMOVE) == 0;
             if (unit->Parent == nullptr && unit->isShip() && !unit->isDead() && unit->getPlayerId() == 0)
-                health[name] = unit->getHealth();
-            if ((unit->Flags & TLUnit::UF_TORPEDO) != 0 && (unit->Flags & TLUnit::UF_REMOVE) == 0)
+                health[name] = ShipHealth{unit->getHealth(), static_cast<const TLShip&>(*unit).AAVitality};
+            if ((unit->Flags & TLUnit::UF_TORPEDO) != 0 && flying)
                 torpedoes[name] = seenTorpedo(name, *unit);
             if ((unit->Flags & TLUnit::UF_MISSILE) != 0 && samEngagedAt < 0)
                 watchSam(step, *unit);
+            if ((unit->Flags & TLUnit::UF_MISSILE) != 0 && flying && launchedBy(*unit, "Battery2"))
+                rockets[name] = unit->getPosition();
         }
         if (!torpedoHit)
             for (const auto& [name, torpedo] : mTorpedoes)
                 if (torpedoes.count(name) == 0)
                     findTorpedoHit(step, torpedo, health);
+        if (!rocketHit)
+            for (const auto& [name, at] : mRockets)
+                if (const std::string* ship = rockets.count(name) == 0 ? shipHurtBeside(at, health, true) : nullptr)
+                    rocketHit = RocketHit{step, *ship};
         mTorpedoes = std::move(torpedoes);
+        mRockets = std::move(rockets);
         mHealth = std::move(health);
         watchRadar(step);
         watchDeck(step);
@@ -155,6 +180,7 @@ public:
     }
 
     std::optional<TorpedoHit> torpedoHit;
+    std::optional<RocketHit> rocketHit;
     std::int32_t samEngagedAt = -1;
     // The whole degrees of the radar's bearing on its ship seen so far.
     std::set<int> radarBearings;
@@ -164,6 +190,11 @@ public:
     std::int32_t seaplaneLaunchedAt = -1;
 
 private:
+    struct ShipHealth
+    {
+        float hull = 0.0f;
+        float guns = 0.0f;
+    };
     struct Torpedo
     {
         Ogre::Vector3 at = Ogre::Vector3::ZERO;
@@ -186,27 +217,45 @@ private:
         torpedo.at = unit.getPosition();
         return torpedo;
     }
-    void findTorpedoHit(std::int32_t step, const Torpedo& torpedo, const std::map<std::string, float>& health)
+    // The ship of the player's side within reach of `at` whose hull lost
+    // health in this step, or with `guns` its anti-aircraft guns; null
+    // without one.
+    const std::string* shipHurtBeside(const Ogre::Vector3& at, const std::map<std::string, ShipHealth>& health,
+                                      bool guns) const
     {
         for (const auto& [ship, before] : mHealth)
         {
             const auto after = health.find(ship);
-            const float now = after != health.end() ? after->second : 0.0f;
+            const ShipHealth now = after != health.end() ? after->second : ShipHealth{};
+            const bool hurt = now.hull < before.hull || (guns && now.guns < before.guns);
             const TLUnitRef unit = mUnits.getUnit(ship);
-            if (now < before && unit && unit->getPosition().distance(torpedo.at) < TORPEDO_REACH)
-            {
-                torpedoHit = TorpedoHit{step, ship, before, before - now, torpedo.impact};
-                return;
-            }
+            if (hurt && unit && unit->getPosition().distance(at) < HIT_REACH)
+                return &ship;
         }
+        return nullptr;
     }
-    // A missile of the cruiser's launcher flying at a torpedo bomber.
-    void watchSam(std::int32_t step, TLUnit& missile)
+    void findTorpedoHit(std::int32_t step, const Torpedo& torpedo, const std::map<std::string, ShipHealth>& health)
+    {
+        const std::string* ship = shipHurtBeside(torpedo.at, health, false);
+        if (ship == nullptr)
+            return;
+        const float before = mHealth.at(*ship).hull;
+        const auto after = health.find(*ship);
+        const float now = after != health.end() ? after->second.hull : 0.0f;
+        torpedoHit = TorpedoHit{step, *ship, before, before - now, torpedo.impact};
+    }
+    // Whether the missile left a launcher mounted on the named unit.
+    bool launchedBy(const TLUnit& missile, const char* unit) const
     {
         const TLUnitRef launcher = mUnits.getUnit(missile.UnitWhoThrowBomb);
         const TLUnit* top = launcher ? launcher->getTopParent() : nullptr;
+        return top != nullptr && top->Name == unit;
+    }
+    // A missile of the cruiser's launcher flying at a torpedo bomber.
+    void watchSam(std::int32_t step, const TLUnit& missile)
+    {
         const TLUnit* target = missile.Target;
-        if (top != nullptr && top->Name == "Cruiser1" && target != nullptr &&
+        if (launchedBy(missile, "Cruiser1") && target != nullptr &&
             target->TemplateName.find("TorpedoBomber") != std::string::npos)
             samEngagedAt = step;
     }
@@ -267,8 +316,9 @@ private:
     }
 
     TLUnitManager& mUnits;
-    std::map<std::string, float> mHealth;
+    std::map<std::string, ShipHealth> mHealth;
     std::map<std::string, Torpedo> mTorpedoes;
+    std::map<std::string, Ogre::Vector3> mRockets;
     std::map<std::string, Landing> mLandings;
     std::set<std::string> mLaunching;
 };
@@ -676,8 +726,9 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
 
     // The rest of the fight is watched without drawing it.
     while (game().level->getOnFrameStartedCount() < FIGHT_BY &&
-           !(watch.torpedoHit && watch.samEngagedAt >= 0 && watch.radarQuarterTurnAt >= 0))
+           !(watch.torpedoHit && watch.rocketHit && watch.samEngagedAt >= 0 && watch.radarQuarterTurnAt >= 0))
         ASSERT_TRUE(game().stepUndrawn());
+    EXPECT_TRUE(watch.rocketHit) << "no rocket of Battery2 hit a ship of the player's side by step " << FIGHT_BY;
     ASSERT_TRUE(watch.torpedoHit) << "no torpedo hit a ship of the player's side by step " << FIGHT_BY;
     // A hit takes what the torpedo rule gives, and more when the ship
     // burns or its magazine goes up, but never more than the ship had.

@@ -33,7 +33,9 @@ namespace sample_battle_cleanup
 {
 using namespace sample_fight;
 
-constexpr std::uint32_t CLEANUP_BATTLE_SEED = 4711;
+// With the island's rocket battery on its eastern shore, from 4711 (chosen
+// before that) the click on Fighter1 takes a second aircraft beside it.
+constexpr std::uint32_t CLEANUP_BATTLE_SEED = 4712;
 // Drawing is most of a frame's time under the sanitizers.
 constexpr int CLEANUP_BATTLE_DRAWN_EVERY = 100;
 // Both fighters have left the deck well before this.

@@ -37,8 +37,12 @@ constexpr std::int32_t SPEED_EVERY = 500;
 // tubes), 7, 11, 17 and 43 to 46 no aircraft falls, or the level bombers
 // dive too late.  With the carrier, the island's airfield, its battery and
 // the submarine in the battle, 23 (chosen before them), 25 and 26 fall short
-// the same ways, or the cruiser's guns fire at no aircraft.
-constexpr std::uint32_t SEED = 24;
+// the same ways, or the cruiser's guns fire at no aircraft.  With the
+// battery on the island's eastern shore, its rockets reaching the ships,
+// 24 (chosen before that) and 25 to 32 fall short again: the player's
+// destroyer stays where it lies until it is lost, no aircraft of one side
+// or of either is shot down, or the level bombers dive too late.
+constexpr std::uint32_t SEED = 33;
 constexpr std::uint32_t OTHER_SEED = 2025;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // Long enough for both sides' ships to sail and the destroyers' tubes to
