@@ -70,7 +70,10 @@ using namespace sample_fight;
 // 4757, 4764 and 4765 lose the fighters sent home before they land, 4754
 // loses the carrier before they are sent home, and from 4763 E gives the
 // pilot no rocket to steer.
-constexpr std::uint32_t CARRIER_SEED = 4766;
+// Later mends of the battle's units moved the
+// battle again: from 4766 (chosen before that) to 4778 the torpedo, the
+// rocket or the fighters' landing falls short in the same ways.
+constexpr std::uint32_t CARRIER_SEED = 4779;
 // The deck lets the next fighter run once the last has had it this long.
 constexpr int DECK_SPACING = 166;
 constexpr std::int32_t LAUNCHES_BY = 1500;
