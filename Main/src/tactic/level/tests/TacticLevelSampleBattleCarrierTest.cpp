@@ -96,16 +96,6 @@ constexpr float HIT_REACH = 200.0f;
 // Bearings a radar passes through in a quarter of a turn.
 constexpr std::size_t QUARTER_TURN = 90;
 
-std::vector<std::string> parkedOn(const TLAirstripUnit& strip)
-{
-    std::vector<TLUnit*> parked;
-    strip.collectParkedPlanes(parked, false, true);
-    std::vector<std::string> names;
-    for (const TLUnit* plane : parked)
-        names.push_back(plane->Name);
-    return names;
-}
-
 // What the battle does by itself, seen from outside after every logic step:
 // the health of the ships and of their anti-aircraft guns from one step to
 // the next, the torpedoes and missiles under way, the cruiser's radar and
@@ -657,8 +647,8 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
     auto* island = dynamic_cast<TLAirstripUnit*>(units().getUnit("Airfield2").get());
     ASSERT_NE(nullptr, deck);
     ASSERT_NE(nullptr, island);
-    const std::vector<std::string> fighters = parkedOn(*deck);
-    const std::vector<std::string> bombers = parkedOn(*island);
+    const std::vector<std::string> fighters = parkedNamesOn(*deck);
+    const std::vector<std::string> bombers = parkedNamesOn(*island);
     ASSERT_EQ(4u, fighters.size());
     ASSERT_EQ(2u, bombers.size());
     const std::string fighterTemplate = units().getUnit(fighters.front())->TemplateName;
@@ -674,7 +664,7 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
     ASSERT_TRUE(clickAction("Takeoffhangar"));
     ASSERT_TRUE(clickAction(fighterTemplate));
     ASSERT_TRUE(clickAction(fighterTemplate));
-    const std::vector<std::string> left = parkedOn(*deck);
+    const std::vector<std::string> left = parkedNamesOn(*deck);
     std::vector<std::string> launched;
     for (const std::string& name : fighters)
         if (std::find(left.begin(), left.end(), name) == left.end())
@@ -697,16 +687,16 @@ TEST_F(TacticLevelSampleBattleCarrierTest, thePlayerLaunchesTwoFightersMansTheCr
     // The seaplane launched off the cruiser's catapult the same way.
     TLAirstripUnit* catapult = deckOf(units(), "Cruiser1");
     ASSERT_NE(nullptr, catapult);
-    const std::vector<std::string> seaplanes = parkedOn(*catapult);
+    const std::vector<std::string> seaplanes = parkedNamesOn(*catapult);
     ASSERT_EQ(1u, seaplanes.size());
     ASSERT_TRUE(clickAction("Back")) << "the carrier's hangar closed";
     ASSERT_TRUE(clickUnit("Cruiser1", 2.0f * CLICKING_HEIGHT));
     ASSERT_TRUE(clickAction("Takeoffhangar"));
     ASSERT_TRUE(clickAction(units().getUnit(seaplanes.front())->TemplateName));
-    EXPECT_TRUE(parkedOn(*catapult).empty()) << told();
+    EXPECT_TRUE(parkedNamesOn(*catapult).empty()) << told();
 
     stepTo(LAUNCHES_BY);
-    const std::vector<std::string> stillParked = parkedOn(*island);
+    const std::vector<std::string> stillParked = parkedNamesOn(*island);
     for (const std::string& name : bombers)
         EXPECT_EQ(stillParked.end(), std::find(stillParked.begin(), stillParked.end(), name))
             << name << " never took off";
