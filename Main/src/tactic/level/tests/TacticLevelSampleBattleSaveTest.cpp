@@ -203,6 +203,9 @@ TEST(TacticLevelSampleBattleSave, theWholeBattleSavedMidFightGoesOnAsTheUnsavedO
         EXPECT_EQ(1, unsaved.atTheSave.count(std::string("player flies ") + FLOWN_FIGHTER));
         EXPECT_GT(unsaved.atTheSave.count("waiting to take off") + unsaved.atTheSave.count("airfield state 4"), 0u)
             << "a launched fighter on the deck";
+        EXPECT_EQ(1u, unsaved.atTheSave.count("airfield state 0")) << "an aircraft on its way to its rings";
+        EXPECT_EQ(1u, unsaved.atTheSave.count("torpedoes")) << "a torpedo running";
+        EXPECT_EQ(1u, unsaved.atTheSave.count("missiles")) << "a missile in flight";
     }
     const LoadedBattle loaded = playLoaded(unsaved);
     expectSameSteps(unsaved.states, loaded.states, unsaved.savedAt, BATTLE_LAST_STEP);
