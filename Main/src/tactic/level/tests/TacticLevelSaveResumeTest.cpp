@@ -298,35 +298,51 @@ TEST(TacticLevelSaveResume, savesTakenLateInTheFightGoOnAsTheUnsavedBattleToItsE
     playLoaded(later, runs.end - later.step, readFromFile(path));
 }
 
+// The refused files were tried at step 100; the battle is followed this far.
+constexpr std::int32_t REFUSALS_COMPARED_UNTIL = 400;
+
 TEST(TacticLevelSaveResume, damagedSaveFilesAreRefusedWithTheirReasonWhileTheBattleGoesOn)
 {
     SKIP_WITHOUT_DISPLAY();
-    SampleBattleRun run(RESUME_SEED);
-    ASSERT_TRUE(run.started());
     StepDigests digests;
-    watchSteps(run.game, digests);
-    ASSERT_TRUE(runUntil(run.game, 100));
-    const ObjectAttributeRef section = run.game.level->saveAll();
-    const std::string compressed = writeSave(section, "check.sav.gz", true);
-    const std::string plain = writeSave(section, "check.sav", false);
-    const std::string before = run.game.level->battleDigest();
-
-    for (const DamagedSave& damaged : damagedSaves(section, compressed, plain))
+    // One staged game at a time: the tried battle ends before the other starts.
     {
+        SampleBattleRun run(RESUME_SEED);
+        ASSERT_TRUE(run.started());
+        watchSteps(run.game, digests);
+        ASSERT_TRUE(runUntil(run.game, 100));
+        const ObjectAttributeRef section = run.game.level->saveAll();
+        const std::string compressed = writeSave(section, "check.sav.gz", true);
+        const std::string plain = writeSave(section, "check.sav", false);
+        const std::string before = run.game.level->battleDigest();
+
+        for (const DamagedSave& damaged : damagedSaves(section, compressed, plain))
+        {
+            AttributeRef found;
+            std::string reason;
+            EXPECT_FALSE(run.game.level->readSavedBattle(damaged.path, found, reason)) << damaged.path;
+            EXPECT_FALSE(found) << damaged.path;
+            EXPECT_NE(std::string::npos, reason.find(damaged.path)) << reason;
+            EXPECT_NE(std::string::npos, reason.find(damaged.reason)) << damaged.path << ": " << reason;
+            EXPECT_NE(std::string::npos, run.game.installation.log().find(reason)) << reason;
+        }
+        // The checks read files only: the battle stands where it stood.
+        EXPECT_TRUE(before == run.game.level->battleDigest());
         AttributeRef found;
         std::string reason;
-        EXPECT_FALSE(run.game.level->readSavedBattle(damaged.path, found, reason)) << damaged.path;
-        EXPECT_FALSE(found) << damaged.path;
-        EXPECT_NE(std::string::npos, reason.find(damaged.path)) << reason;
-        EXPECT_NE(std::string::npos, reason.find(damaged.reason)) << damaged.path << ": " << reason;
-        EXPECT_NE(std::string::npos, run.game.installation.log().find(reason)) << reason;
+        EXPECT_TRUE(run.game.level->readSavedBattle(plain, found, reason)) << reason;
+        EXPECT_FALSE(run.game.level->getSavedBattle());
+        ASSERT_TRUE(runUntil(run.game, REFUSALS_COMPARED_UNTIL));
+        expectCleanEnd(run.end());
     }
-    // The checks read files only: the battle stands where it stood.
-    EXPECT_TRUE(before == run.game.level->battleDigest());
-    AttributeRef found;
-    std::string reason;
-    EXPECT_TRUE(run.game.level->readSavedBattle(plain, found, reason)) << reason;
-    EXPECT_FALSE(run.game.level->getSavedBattle());
-    expectCleanEnd(run.end());
+
+    // It goes on as a battle that never saw the files.
+    SampleBattleRun untried(RESUME_SEED);
+    ASSERT_TRUE(untried.started());
+    StepDigests untriedDigests;
+    watchSteps(untried.game, untriedDigests);
+    ASSERT_TRUE(runUntil(untried.game, REFUSALS_COMPARED_UNTIL));
+    expectSameSteps(untriedDigests, digests, 0, REFUSALS_COMPARED_UNTIL);
+    expectCleanEnd(untried.end());
 }
 
