@@ -25,15 +25,23 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
 
 class StagedGame
 {
 public:
     static constexpr std::uint32_t FRAME_MS = 34;
+    // The window the sample configuration opens, which the pictures' probes
+    // are placed in.
+    static constexpr const char* WINDOW = "1024 x 768 @ 32-bit colour";
+    // The smallest the game offers in a window: drawing is mostly the
+    // software renderer filling pixels, and a run drawn only to show that
+    // drawing changes nothing needs no large picture.
+    static constexpr const char* SMALL_WINDOW = "800 x 600 @ 32-bit colour";
 
     // With `editor` the game starts as the map editor starts it: the flag is
     // on before the level is made.
-    explicit StagedGame(bool editor = false)
+    explicit StagedGame(bool editor = false, const std::string& videoMode = WINDOW)
     {
         // Templates that an earlier test's smaller data lacked are found here.
         TLUnitManager::forgetTemplates();
@@ -45,6 +53,9 @@ public:
         // clouds' own test switches them back on.
         installation.editConfig("gamecfg.xml", "<boolean name=\"ShowClouds\" value=\"true\" />",
                                 "<boolean name=\"ShowClouds\" value=\"false\" />");
+        if (videoMode != WINDOW)
+            installation.editConfig("gamecfg.xml", "value=\"" + std::string(WINDOW) + "\"",
+                                    "value=\"" + videoMode + "\"");
         application = std::make_unique<QuillmarApplication>();
         try
         {

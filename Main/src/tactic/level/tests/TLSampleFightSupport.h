@@ -119,7 +119,9 @@ class SampleBattleRun
 public:
     static constexpr std::int32_t DIGEST_EVERY = 100;
 
-    explicit SampleBattleRun(std::uint32_t seed, const std::string& mission = "sample_battle.mis")
+    explicit SampleBattleRun(std::uint32_t seed, const std::string& mission = "sample_battle.mis",
+                             const std::string& videoMode = StagedGame::WINDOW)
+        : game(false, videoMode)
     {
         if (!game.ready())
         {

@@ -67,12 +67,14 @@ inline void activateFromSave(StagedGame& game, const ObjectAttributeRef& section
     game.activate();
 }
 
-// Frames until the battle has run `step` steps, every tenth drawn and the
-// others only stepped: the comparisons need the states, and drawing is
-// most of a frame's time; false when the loop ends first.
+// Frames until the battle has run `step` steps, every fiftieth drawn and the
+// others only stepped: the comparisons need the states, and a drawn frame
+// of the sample battle costs the software renderer about as much as a
+// dozen stepped ones (drawing every tenth was half of a save test's time);
+// false when the loop ends first.
 inline bool runUntil(StagedGame& game, std::int32_t step)
 {
-    constexpr int DRAWN_EVERY = 10;
+    constexpr int DRAWN_EVERY = 50;
     for (int frame = 1; game.level->getOnFrameStartedCount() < step; ++frame)
         if (!(frame % DRAWN_EVERY == 0 ? game.frame() : game.step()))
             return false;

@@ -302,9 +302,10 @@ void takePicture(StagedGame& game, BattleRun& run)
 
 // How a run goes: watched (the watch and the picture, which moves the
 // camera) and how its frames are drawn.  A run drawn now and then draws
-// every DRAWN_EVERY-th frame, which puts every effect of the battle before
-// the renderer, and steps the others with the scene brought up to date as
-// drawing would; a stepped run steps them all so.  Drawing must not change
+// every DRAWN_EVERY-th frame, which puts the battle's units and lasting
+// effects before the renderer (a drawn frame costs a dozen stepped ones),
+// and steps the others with the scene brought up to date as drawing would;
+// a stepped run steps them all so.  Drawing must not change
 // what a machine computes, so runs from one seed agree however they draw,
 // down to one that draws every frame and one that never draws nor brings
 // the scene up to date.
@@ -320,7 +321,7 @@ struct Way
     bool watched;
     Drawing drawing;
 };
-constexpr std::int32_t DRAWN_EVERY = 10;
+constexpr std::int32_t DRAWN_EVERY = 50;
 
 bool advance(StagedGame& game, Drawing drawing, std::int32_t step)
 {
@@ -344,7 +345,10 @@ BattleRun play(std::uint32_t seed, std::int32_t lastStep, Way way)
 {
     const bool watched = way.watched;
     BattleRun run;
-    SampleBattleRun battle(seed);
+    // A run drawn frame by frame is there to show that drawing changes
+    // nothing, which the window's size does not bear on.
+    SampleBattleRun battle(seed, "sample_battle.mis",
+                           way.drawing == Drawing::EveryFrame ? StagedGame::SMALL_WINDOW : StagedGame::WINDOW);
     if (!battle.started())
         return run;
     StagedGame& game = battle.game;
