@@ -2,6 +2,7 @@
 
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/LayerLog.h"
+#include "OgreExt/XErrorFilter.h"
 
 #include <OgreException.h>
 #include <OgreRenderSystem.h>
@@ -241,6 +242,7 @@ Ogre::RenderWindow* Display::createWindow(const std::string& name)
         mSdlWindow = nullptr;
         return nullptr;
     }
+    XErrorFilter::install(info.info.x11.display);
     if (!mRoot->isInitialised())
         mRoot->initialise(false);
     // The engine makes its own window inside ours (so that it can resize it);
