@@ -3,12 +3,13 @@
 // The sample battle saved by one process and resumed by another, as a
 // player saves, quits, starts the game again and loads:
 //
-//   tactic_level_peer save <save file> <digests> <seed> <save step> <last step> [compressed]
+//   tactic_level_peer save <save file> <digests> <seed> <save step> <last step> [<compressed save file>]
 //   tactic_level_peer resume <save file> <digests> <last step>
 //
 // "save" plays the staged sample battle from the seed to the save step,
-// writes the battle's save file as the in-game save writes it (compressed
-// when asked) and plays on to the last step.  "resume" starts a staged game
+// writes the battle's save file as the in-game save writes it (and the same
+// save compressed when a second file is named) and plays on to the last
+// step.  "resume" starts a staged game
 // from nothing, reads the file as the load menu reads it and builds the
 // battle from it.  Both write "step <n>" and the battle's digest for every
 // tenth step after the save's, so the two digest files must be equal line
@@ -73,12 +74,12 @@ inline bool writeBattleSave(const ObjectAttributeRef& section, const std::string
 inline bool saveAndPlayOn(int argc, char** argv)
 {
     if (argc < 7)
-        return restartFailed("usage: save <save file> <digests> <seed> <save step> <last step> [compressed]");
+        return restartFailed("usage: save <save file> <digests> <seed> <save step> <last step> [<compressed save file>]");
     const std::string path = argv[2];
     const auto seed = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10));
     const std::int32_t saveStep = std::atoi(argv[5]);
     const std::int32_t lastStep = std::atoi(argv[6]);
-    const bool compress = argc > 7 && std::string(argv[7]) == "compressed";
+    const std::string compressedPath = argc > 7 ? argv[7] : "";
     DigestFile digests(argv[3]);
     if (!digests.good() || saveStep <= 0 || lastStep <= saveStep)
         return restartFailed("no digest file, or steps out of order");
@@ -88,8 +89,11 @@ inline bool saveAndPlayOn(int argc, char** argv)
     digests.watch(run.game);
     if (!save_resume::runUntil(run.game, saveStep))
         return restartFailed("the battle ended before the save");
-    if (!writeBattleSave(run.game.level->saveAll(), path, compress))
+    const ObjectAttributeRef section = run.game.level->saveAll();
+    if (!writeBattleSave(section, path, false))
         return restartFailed("the save file " + path + " cannot be written");
+    if (!compressedPath.empty() && !writeBattleSave(section, compressedPath, true))
+        return restartFailed("the save file " + compressedPath + " cannot be written");
     digests.startAfter(run.game.level->getOnFrameStartedCount());
     std::cerr << "tactic_level_peer: saved at step " << run.game.level->getOnFrameStartedCount() << std::endl;
     const bool played = save_resume::runUntil(run.game, lastStep);

@@ -5,7 +5,8 @@
 # must give both the same battle in every cycle.
 #
 #   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|crew|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
-#   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed
+#   lockstep_peers.sh <tactic_level_peer> <work folder> restart-save
+#   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed <saved folder>
 #
 # same:  the two outputs are equal line for line, no log reports a
 #        synchronisation problem, both network logs hold the same activation
@@ -93,13 +94,15 @@
 #        sea's point, the torpedo bomber took the destroyer as its target,
 #        the rocket and missile aircraft the cruiser with their attack
 #        orders, and Stop dropped the ships' goal.
-# restart: no network: one process plays the sample battle from the seed
-#        4711 to step 2500 (QM_RESTART_SAVE_STEP), writes its save file
-#        (compressed with restart-compressed) and plays on to step 4000
-#        (QM_RESTART_LAST_STEP); a second process loads the file and plays
-#        to the same step.  Both wrote the same digests for every tenth step
-#        after the save, and the file cut at half its length is refused by
-#        the loading process with its reason.
+# restart-save: no network: one process plays the sample battle from the
+#        seed 4711 to step 2500 (QM_RESTART_SAVE_STEP), writes its save file
+#        plain ("battle.sav") and compressed ("battle.sav.gz") and plays on
+#        to step 4000 (QM_RESTART_LAST_STEP), with the digests of every
+#        tenth step after the save in "saved.txt" of the work folder.
+# restart: a second process loads the plain file of the saved folder
+#        (the compressed one with restart-compressed) and plays to the same
+#        step: it wrote the same digests, and the file cut at half its
+#        length is refused by the loading process with its reason.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
 #        cycle 53, where the string sent after cycle 51 runs.
@@ -158,7 +161,7 @@ elif [ "$mode" = commander ]; then
     cycles=180
     extra=(commander)
     host_extra=(commander)
-elif [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
+elif [ "$mode" = restart-save ] || [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
     limit=900
 elif [ "$mode" = frags ]; then
     # The first units die some way into the battle.
@@ -174,31 +177,33 @@ mkdir -p "$work"
 peer_command=("$peer")
 [ -n "${QM_SANITIZER_PRELOAD:-}" ] && peer_command=(env "LD_PRELOAD=$QM_SANITIZER_PRELOAD" "$peer")
 
-if [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
-    save_step=${QM_RESTART_SAVE_STEP:-2500}
-    last_step=${QM_RESTART_LAST_STEP:-4000}
-    save_file="$work/battle.sav"
-    compressed=()
-    if [ "$mode" = restart-compressed ]; then
-        save_file="$work/battle.sav.gz"
-        compressed=(compressed)
-    fi
-    restart_fail() {
-        echo "FAIL: $*"
-        for file in "$work/save.err" "$work/resume.err" "$work/cut.err"; do
-            [ -s "$file" ] && { echo "--- $file"; tail -n 20 "$file"; }
-        done
-        exit 1
-    }
-    timeout "$limit" "${peer_command[@]}" save "$save_file" "$work/saved.txt" 4711 "$save_step" "$last_step" \
-        "${compressed[@]}" >"$work/save.err" 2>&1 || restart_fail "the saving process failed"
-    timeout "$limit" "${peer_command[@]}" resume "$save_file" "$work/resumed.txt" "$last_step" \
-        >"$work/resume.err" 2>&1 || restart_fail "the resuming process failed"
+restart_fail() {
+    echo "FAIL: $*"
+    for file in "$work/save.err" "$work/resume.err" "$work/cut.err"; do
+        [ -s "$file" ] && { echo "--- $file"; tail -n 20 "$file"; }
+    done
+    exit 1
+}
+save_step=${QM_RESTART_SAVE_STEP:-2500}
+last_step=${QM_RESTART_LAST_STEP:-4000}
+if [ "$mode" = restart-save ]; then
+    timeout "$limit" "${peer_command[@]}" save "$work/battle.sav" "$work/saved.txt" 4711 "$save_step" "$last_step" \
+        "$work/battle.sav.gz" >"$work/save.err" 2>&1 || restart_fail "the saving process failed"
     first=$(grep -m 1 '^step ' "$work/saved.txt")
     [ "$first" = "step $(( (save_step / 10 + 1) * 10 ))" ] || restart_fail "the digests begin at '$first'"
     [ "$(grep '^step ' "$work/saved.txt" | tail -n 1)" = "step $last_step" ] || restart_fail "the digests end early"
-    cmp -s "$work/saved.txt" "$work/resumed.txt" ||
-        restart_fail "the resumed battle parted: $(diff "$work/saved.txt" "$work/resumed.txt" | head -n 3 | cut -c 1-300)"
+    echo "PASS: saved at step $save_step and played on to $last_step"
+    exit 0
+fi
+if [ "$mode" = restart ] || [ "$mode" = restart-compressed ]; then
+    saved=${4:?the saved folder}
+    save_file="$saved/battle.sav"
+    [ "$mode" = restart-compressed ] && save_file="$saved/battle.sav.gz"
+    [ -s "$save_file" ] && [ -s "$saved/saved.txt" ] || restart_fail "no save in $saved"
+    timeout "$limit" "${peer_command[@]}" resume "$save_file" "$work/resumed.txt" "$last_step" \
+        >"$work/resume.err" 2>&1 || restart_fail "the resuming process failed"
+    cmp -s "$saved/saved.txt" "$work/resumed.txt" ||
+        restart_fail "the resumed battle parted: $(diff "$saved/saved.txt" "$work/resumed.txt" | head -n 3 | cut -c 1-300)"
     head -c $(( $(stat -c %s "$save_file") / 2 )) "$save_file" >"$work/cut.sav"
     timeout "$limit" "${peer_command[@]}" resume "$work/cut.sav" "$work/cut.txt" "$last_step" >"$work/cut.err" 2>&1 &&
         restart_fail "the cut save file was loaded"
