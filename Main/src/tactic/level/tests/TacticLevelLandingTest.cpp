@@ -112,13 +112,10 @@ protected:
         transport->Men->addMen(TLBattleOnBase::SOLDIERS, 2, 200, 0.6f);
         return *transport;
     }
-    bool frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            if (!game.frame())
-                return false;
-        return true;
-    }
+    // `count` steps of the battle, the last of them drawn: the window's rows
+    // follow the battle's steps, the pictures read the last frame alone,
+    // and a drawn frame of the landing costs the renderer a third of a second.
+    bool frames(int count) { return game.run(count, count); }
     // A left click on the middle of the element through SDL's event queue.
     void click(const char* name)
     {
