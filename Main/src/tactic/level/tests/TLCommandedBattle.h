@@ -74,9 +74,11 @@ public:
     }
     // Frames of the battle, every `drawnEvery`-th drawn (none when 0) and the
     // others only stepped, until `done` says so; false when it did not within
-    // `count` or the loop ended.
+    // `count` or the loop ended.  A drawn frame costs the renderer as much as
+    // a dozen stepped ones: the waits draw now and then, the pictures draw
+    // their own frames.
     template <typename Done>
-    bool runUntil(int count, Done done, int drawnEvery = 10)
+    bool runUntil(int count, Done done, int drawnEvery = 50)
     {
         for (int i = 1; i <= count; ++i)
         {
