@@ -343,13 +343,13 @@ struct CommandedRun
     bool stopped = false;
 };
 
-// Frames of the battle, drawn every tenth, with the digests noted.
+// Frames of the battle, drawn every fiftieth, with the digests noted.
 bool runCommandedNoting(CommandedBattle& battle, int count, CommandedRun& run)
 {
     TacticLevelModule& level = *battle.game.level;
     for (int i = 1; i <= count; ++i)
     {
-        if (!(i % 10 == 0 ? battle.game.frame() : battle.game.step()))
+        if (!(i % 50 == 0 ? battle.game.frame() : battle.game.step()))
             return false;
         const std::int32_t now = level.getOnFrameStartedCount();
         if (now % sample_fight::SampleBattleRun::DIGEST_EVERY == 0

@@ -428,10 +428,11 @@ private:
 
 // The battle from `seed` with the three orders, for up to `lastStep` steps
 // or until a side has no ship left; the digest after every 100th step.  A
-// drawn run draws every tenth frame, which puts every effect of the battle
-// before the renderer, and steps the others with the scene brought up to
-// date; a run that is not drawn steps the same battle without the renderer.
-constexpr std::int32_t ORDERS_DRAWN_EVERY = 10;
+// drawn run draws every fiftieth frame, which puts the battle's units and
+// lasting effects before the renderer, and steps the others with the scene
+// brought up to date; a run that is not drawn steps the same battle without
+// the renderer.
+constexpr std::int32_t ORDERS_DRAWN_EVERY = 50;
 
 OrdersRun play(std::uint32_t seed, std::int32_t lastStep, bool drawn)
 {

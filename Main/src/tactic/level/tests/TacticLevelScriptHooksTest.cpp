@@ -367,9 +367,9 @@ TEST_F(TacticLevelScriptHooksTest, wrongArgumentsOfTheOlderFunctionsAreRefusedBy
     EXPECT_TRUE(frames(10));
 }
 
-// The long runs below draw every tenth frame only: the renderer is most of
-// a drawn frame's time, and what they check is the battle's own.
-constexpr int MISSION_DRAWN_EVERY = 10;
+// The long runs below draw every fiftieth frame only: the renderer is most
+// of a drawn frame's time, and what they check is the battle's own.
+constexpr int MISSION_DRAWN_EVERY = 50;
 
 // Each sample mission in a battle of its own, as the game loads one: built,
 // then the mission's units and script, then its first 300 steps.

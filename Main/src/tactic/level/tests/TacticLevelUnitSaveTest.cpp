@@ -105,9 +105,9 @@ TEST(TacticLevelUnitSave, theSampleBattleSavedAtStep800LoadsIntoAFreshLevelAsItW
     {
         SampleBattleRun run(UNIT_SAVE_SEED);
         ASSERT_TRUE(run.started());
-        // Every tenth frame drawn: the state compared does not depend on drawing.
+        // Every fiftieth frame drawn: the state compared does not depend on drawing.
         for (int n = 1; run.game.level->getOnFrameStartedCount() < UNIT_SAVE_STEP; ++n)
-            ASSERT_TRUE(n % 10 == 0 ? run.game.frame() : run.game.step());
+            ASSERT_TRUE(n % 50 == 0 ? run.game.frame() : run.game.step());
         TLUnitManager& units = *run.game.level->getUnitManager();
         selectSomeUnits(units);
         saved = captureUnits(units);
