@@ -12,7 +12,6 @@
 #include "TLUnitMovableComponentManager.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -69,14 +68,17 @@ protected:
     }
     // The pilot holds the gear's key until the gear is on its way down: the
     // key acts only once a second has passed since the last gated key (or
-    // since the cockpit was entered), on the clock, not on the battle's steps.
+    // since the cockpit was entered), on the game's clock, not on the
+    // battle's steps; the staged clock moves by a frame's time each frame,
+    // so five seconds of it are a number of frames, however slowly the
+    // machine draws them.
     void pressGearKey(const TLUnit& plane)
     {
+        constexpr int FIVE_SECONDS = int(5000 / StagedGame::FRAME_MS);
         const TLPlaneUnitData& data = *plane.getPlaneData();
         const player_hands::WindowHands hands(game().window());
         hands.hold({SDL_SCANCODE_W});
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (data.wheels == 0.0f && std::chrono::steady_clock::now() < until)
+        for (int frame = 0; data.wheels == 0.0f && frame < FIVE_SECONDS; ++frame)
             ASSERT_TRUE(game().frame());
         hands.letGo({SDL_SCANCODE_W});
         ASSERT_TRUE(game().frame());

@@ -117,12 +117,29 @@ XInputDriver::XInputDriver()
     mHasXTest = XTestQueryExtension(mDisplay, &eventBase, &errorBase, &major, &minor) != 0;
     if (!mHasXTest)
         mProblem = "the display has no XTest extension";
+    // A key the driver holds is one press however long the game takes to
+    // show that it took it.  A player taps; the driver holds until the game
+    // answers, and on a loaded machine that took longer than the server's
+    // delay before it repeats a held key: the repeats were further presses
+    // (the speed keys stepped past the speed waited for, Pause paused and
+    // resumed).  The display's setting comes back with the driver's end.
+    XKeyboardState keyboard;
+    XGetKeyboardControl(mDisplay, &keyboard);
+    mRepeatWas = keyboard.global_auto_repeat;
+    XKeyboardControl control;
+    control.auto_repeat_mode = AutoRepeatModeOff;
+    XChangeKeyboardControl(mDisplay, KBAutoRepeatMode, &control);
+    sync();
 }
 
 XInputDriver::~XInputDriver()
 {
-    if (mDisplay != nullptr)
-        XCloseDisplay(mDisplay);
+    if (mDisplay == nullptr)
+        return;
+    XKeyboardControl control;
+    control.auto_repeat_mode = mRepeatWas == AutoRepeatModeOn ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(mDisplay, KBAutoRepeatMode, &control);
+    XCloseDisplay(mDisplay);
 }
 
 bool XInputDriver::findWindow(int width, int height, std::chrono::milliseconds timeout)

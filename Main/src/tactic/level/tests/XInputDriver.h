@@ -77,6 +77,7 @@ private:
 
     Display* mDisplay = nullptr;
     bool mHasXTest = false;
+    int mRepeatWas = AutoRepeatModeOn;
     std::string mProblem;
     Window mWindow = 0;
     int mWidth = 0;
