@@ -368,6 +368,7 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     // The apostrophe is the battle's own key, not the script's: the speed
     // label in the upper left reads 1 again.
     const ScreenPicture atTwo = hands.grab();
+    keep(atTwo, "speed_two");
     hands.pressKey(XK_apostrophe);
     ScreenPicture atOne;
     EXPECT_TRUE(waitUntil([&] { atOne = hands.grab(); return atOne.differingPixels(atTwo, 0.0f, 0.03f, 0.2f,
