@@ -365,14 +365,18 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     EXPECT_TRUE(press(XK_equal, "tl_interface: game speed 2\n"));
     EXPECT_TRUE(press(XK_equal, "tl_interface: game speed 4\n"));
     EXPECT_TRUE(press(XK_minus, "tl_interface: game speed 2\n"));
-    // The apostrophe is the battle's own key, not the script's: the speed
-    // label in the upper left reads 1 again.
+    // The apostrophe is the battle's own key, not the script's: the speed's
+    // message line reads 1 again.  The lines stand right of the sides' count
+    // boxes in the upper left; the boxes change only when a unit dies, which
+    // at speed 4 happened in time on a quick machine and not on a slow one.
     const ScreenPicture atTwo = hands.grab();
     keep(atTwo, "speed_two");
+    const std::size_t beforeApostrophe = logSize();
     hands.pressKey(XK_apostrophe);
+    EXPECT_TRUE(waitForLog("Game speed has changed to 1", beforeApostrophe)) << installation.log();
     ScreenPicture atOne;
-    EXPECT_TRUE(waitUntil([&] { atOne = hands.grab(); return atOne.differingPixels(atTwo, 0.0f, 0.03f, 0.2f,
-        0.08f) > 20; }, STATE_TIME)) << "the speed label did not change";
+    EXPECT_TRUE(waitUntil([&] { atOne = hands.grab(); return atOne.differingPixels(atTwo, 0.2f, 0.0f, 0.6f,
+        0.2f) > 20; }, STATE_TIME)) << "the speed line did not change";
     hands.releaseKey(XK_apostrophe);
     keep(atOne, "speed_one");
     EXPECT_TRUE(game.running()) << installation.log();
