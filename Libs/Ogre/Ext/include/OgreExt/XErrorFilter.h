@@ -4,8 +4,9 @@
 // current on another.  Between two connections the server keeps no order,
 // so now and then it hears GL ask for the new window's attributes before it
 // has made the window, and answers with an error that Xlib's own handler
-// turns into the end of the process: the game died at start, about once in
-// a thousand starts on a busy machine.  The filter takes that one error
+// turns into the end of the process: now and then the game died at start
+// (rarely: a test that starts two games passed 28 times in a row around
+// the failure that showed it).  The filter takes that one error
 // (GLX's request for a drawable's attributes), writes it to the log and lets
 // GL go on with its defaults; every other error goes to the handler that was
 // in place, as before.
