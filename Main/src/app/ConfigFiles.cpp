@@ -5,6 +5,9 @@
 #include "ObjectAttribute.h"
 #include "QMCC.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace
 {
 AttributeRef loadObjectTree(const std::string& path)
@@ -21,7 +24,11 @@ AttributeRef loadObjectTree(const std::string& path)
 
 AttributeRef loadConfiguration(const std::string& currentPath, const std::string& defaultPath)
 {
-    AttributeRef config = loadObjectTree(currentPath);
+    // A player who never saved an option has no current configuration: that
+    // is the ordinary first start, not worth a warning.
+    std::error_code error;
+    const bool saved = std::filesystem::exists(currentPath, error) || std::filesystem::exists(currentPath + ".gz", error);
+    AttributeRef config = saved ? loadObjectTree(currentPath) : AttributeRef();
     if (!config)
         config = loadObjectTree(defaultPath);
     return config;

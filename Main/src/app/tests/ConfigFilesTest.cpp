@@ -1,6 +1,7 @@
 #include "ConfigFiles.h"
 
 #include "ConfigValues.h"
+#include "Log.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,23 @@ TEST(ConfigFiles, configurationFallbackCases)
         else
             EXPECT_EQ(getIntValue(findConfigValue(config, "Depth"), 0), c.expectedDepth) << c.name;
     }
+}
+
+// A first start has no current configuration: that is no fault to warn of.
+TEST(ConfigFiles, aMissingCurrentConfigurationIsReadFromTheDefaultsWithoutAWarning)
+{
+    struct Lines : LogSink
+    {
+        Lines() : previous(getLogSink()) { setLogSink(this); }
+        ~Lines() override { setLogSink(previous); }
+        void write(const std::string& line, int) override { text += line + '\n'; }
+        LogSink* previous;
+        std::string text;
+    } log;
+    TempDir dir;
+    const AttributeRef config = loadConfiguration(dir.file("currentcfg.xgz"), dir.write("gamecfg.xml", treeWithDepth(32)));
+    EXPECT_EQ(getIntValue(findConfigValue(config, "Depth"), 0), 32);
+    EXPECT_EQ(std::string::npos, log.text.find("WARNING")) << log.text;
 }
 
 TEST(ConfigFiles, activeModsInNameOrder)

@@ -9,6 +9,9 @@
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/GuiSystem.h>
 
+#include <set>
+#include <string>
+
 namespace
 {
 const char* const MAIN_LISTENER_ACTION = "SLMainListener::actionPerformed";
@@ -29,20 +32,23 @@ const MainButton MAIN_BUTTONS[] = {
     {"sl_main_control_btn", false},
     {"sl_main_menu_btn", false},
     {"sl_main_options_btn", false},
-    {"sl_metropoly_close_btn", false},
+    // The home-country, objects editor, rack and production windows and the
+    // campaign's end message bring their own buttons; a screen installed
+    // without such a window has none of them.
+    {"sl_metropoly_close_btn", true},
     {"sl_metropoly_help_btn", true},
-    {"sl_objects_editor_close_btn", false},
+    {"sl_objects_editor_close_btn", true},
     {"sl_objects_editor_help_btn", true},
     {"sl_main_messager_maximize_btn", false},
-    {"sl_close_end_message_btn", false},
-    {"sl_rack_assign_btn", false},
-    {"sl_rack_close_btn", false},
+    {"sl_close_end_message_btn", true},
+    {"sl_rack_assign_btn", true},
+    {"sl_rack_close_btn", true},
     {"sl_options_close_btn", false},
     {"sl_options_default_optionse_btn", false},
-    {"sl_production_order_dec10_count_btn", false},
-    {"sl_production_order_dec1_count_btn", false},
-    {"sl_production_order_inc1_count_btn", false},
-    {"sl_production_order_inc10_count_btn", false},
+    {"sl_production_order_dec10_count_btn", true},
+    {"sl_production_order_dec1_count_btn", true},
+    {"sl_production_order_inc1_count_btn", true},
+    {"sl_production_order_inc10_count_btn", true},
     {"sl_close_task_info", true},
     {"sl_close_historic_message", true},
     {"sl_main_task_btn", true},
@@ -100,7 +106,11 @@ void SLMainListener::runCommand(const std::string& command)
     const LuaObject function = context.getGlobal(command);
     if (function.isNil())
     {
-        logError(MAIN_LISTENER_ACTION, "Unknown command: " + command);
+        // A button whose window's script is not installed: the player may
+        // click it again and again, and once is enough to know.
+        static std::set<std::string> reported;
+        if (reported.insert(command).second)
+            logInfo(MAIN_LISTENER_ACTION, "Command not available yet: " + command);
         return;
     }
     try

@@ -19,8 +19,8 @@ public:
     ~SLMainListener() override;
 
     void actionPerformed(OgreExt::ActionEvent* event) override;
-    // What an action of that command does.  A missing function or one that
-    // raises an error is logged and the action ends: a faulty button script
-    // must not end the game.
+    // What an action of that command does.  A missing function is logged
+    // once per command as not available yet; one that raises an error is
+    // logged and the action ends: a faulty button script must not end the game.
     static void runCommand(const std::string& command);
 };

@@ -47,10 +47,9 @@ TLExplosion::TLExplosion(const ObjectAttributeRef& templateTree, Ogre::SceneNode
 
 TLExplosion::~TLExplosion()
 {
-    logWarning(DESTROY, "Begin destroy: " + mName);
+    // Every explosion ends this way, hundreds a minute in a battle: nothing to log.
     releaseEffects();
     destroyNode();
-    logWarning(DESTROY, "End destroy: " + mName);
 }
 
 void TLExplosion::createEffects(const ObjectAttributeRef& templateTree)

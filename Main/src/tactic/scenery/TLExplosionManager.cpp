@@ -295,7 +295,6 @@ void TLExplosionManager::removeFinishedExplosions()
             ++i;
             continue;
         }
-        logWarning("TLExplosionManager::update", "Begin destroy manager: " + mExplosions[i]->getName());
         mExplosions.erase(mExplosions.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

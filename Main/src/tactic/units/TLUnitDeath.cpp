@@ -96,8 +96,9 @@ void TLUnit::makeMeDead(bool shatter, const std::string& reason, std::int32_t ki
 {
     if (isDead())
         return;
-    // Every shell that lands dies: the line is one of a kind per template.
-    TLRepeatedLog::warning(DEATH_SCOPE, reason + TemplateName, reason + TemplateName);
+    // Every shell that lands dies: the line is one of a kind per template,
+    // and a death in battle is news, not a fault.
+    TLRepeatedLog::write(TLRepeatedLog::Level::INFO, DEATH_SCOPE, reason + TemplateName, reason + TemplateName);
     const bool notify = isShip() || (Flags & UF_IS_PLANE) != 0;
     setDead(true);
     if (notify)

@@ -357,10 +357,9 @@ void TLUnitMeshComponent::onDestroy(const std::shared_ptr<void>&)
         setHealth(0.0);
         return;
     }
+    // An aircraft's root part has nothing to break off from: the aircraft
+    // itself falls, as every shot-down aircraft does.
     if (mParent == nullptr)
-    {
-        logWarning("TLUnitMeshComponent::onDestroy", "Trying detaching root component: " + mName);
         return;
-    }
     breakOffAircraftPart();
 }

@@ -212,11 +212,14 @@ TEST(StrategLevelModuleShell, eachButtonCallsTheLuaFunctionOfItsName)
     STAGED_GAME(game);
     game.activate();
     ASSERT_NE(nullptr, theSLDateTime);
+    EXPECT_EQ(0u, logCount(game, "WARNING: In function SLMainListener")) << "every button the sample screen has is heard";
     for (const char* button : {"sl_main_timescalebtn3", "sl_main_pausebtn", "sl_main_pausebtn"})
         clickButton(button);
     EXPECT_EQ(3, theSLDateTime->getScale());
     clickButton("sl_main_control_btn");
-    EXPECT_EQ(1u, logCount(game, "Unknown command: sl_main_control_btn"));
+    clickButton("sl_main_control_btn");
+    EXPECT_EQ(1u, logCount(game, "Command not available yet: sl_main_control_btn")) << "once, however often clicked";
+    EXPECT_EQ(0u, logCount(game, "ERROR: In function SLMainListener"));
     ASSERT_EQ(0, lua().doString("function sl_main_menu_btn () error ('broken button') end"));
     clickButton("sl_main_menu_btn");
     EXPECT_EQ(1u, logCount(game, "Error in lua function: sl_main_menu_btn"));
@@ -234,7 +237,7 @@ TEST(StrategLevelModuleShell, aMenuItemCommandDoesNothingInTheMainListener)
     OgreExt::ActionEvent event(nullptr, OgreExt::ActionEvent::ACTION_PERFORMED, "MenuItem/Anything", 0, 0);
     game.campaign->getMainListener()->actionPerformed(&event);
     EXPECT_FALSE(lua().getGlobal("ran").getBoolean());
-    EXPECT_EQ(0u, logCount(game, "Unknown command: MenuItem"));
+    EXPECT_EQ(0u, logCount(game, "not available yet: MenuItem"));
     game.deactivate();
 }
 

@@ -91,7 +91,8 @@ TEST_F(AircraftBreakOffTest, aWingBelowZeroHealthFallsAsDeadWreckage)
     EXPECT_TRUE(world.scene->hasEntity(wreck.Name + "//LeftWing")) << "the wreck shows the damaged mesh";
 }
 
-TEST_F(AircraftBreakOffTest, aTopLevelPartOnlyWarns)
+// Every shot-down aircraft's body ends so: it is no fault to warn of.
+TEST_F(AircraftBreakOffTest, aTopLevelPartStaysWithItsAircraftWithoutAWarning)
 {
     TLUnit& plane = fighter("bo_b");
     TLUnitComponent* body = plane.getComponent("Body");
@@ -99,7 +100,7 @@ TEST_F(AircraftBreakOffTest, aTopLevelPartOnlyWarns)
     body->mHealth = -5.0;
     body->destroy(false);
     EXPECT_TRUE(debrisUnits().empty());
-    EXPECT_EQ(1, world.log.countContaining("Trying detaching root component: Body"));
+    EXPECT_EQ(0, world.log.countContaining("root component"));
     EXPECT_EQ(body, plane.getComponent("Body"));
 }
 

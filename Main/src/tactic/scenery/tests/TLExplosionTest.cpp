@@ -143,9 +143,8 @@ TEST_F(TLExplosionTest, aStoppedEffectKeepsItsExplosionUntilItIsFinished)
     finished = true;
     step();
     EXPECT_TRUE(explosions->getExplosions().empty());
-    EXPECT_EQ(1, world.log.countContaining("Begin destroy manager: Test"));
-    EXPECT_EQ(1, world.log.countContaining("Begin destroy: Test"));
-    EXPECT_EQ(1, world.log.countContaining("End destroy: Test"));
+    for (const std::string& line : world.log.lines)
+        EXPECT_EQ(std::string::npos, line.find("destroy")) << "an explosion that ends as it should is no news: " << line;
 }
 
 TEST_F(TLExplosionTest, theNodeIsNamedUniquelyBelowTheParentAtThePosition)

@@ -58,6 +58,8 @@ protected:
     DeathFixture()
     {
         TLUnitHost::install(&deathHost);
+        // A unit's death is logged as news, which these tests read.
+        world.log.setLowestLevel(1);
         make();
         controllers = std::make_unique<TLUnitControllerManager>();
         controllers->registerController(SharedRef<TLUnitController>(new TLGravityUnitController()));

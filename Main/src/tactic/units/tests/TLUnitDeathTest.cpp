@@ -340,6 +340,9 @@ TEST_F(TLUnitKillSubunitTest, aShotOffPieceKeepsItsPlaceDiesOnceAndTumblesUpward
     EXPECT_TRUE(turret->isDead());
     EXPECT_FALSE(turret->TotalAnnih);
     EXPECT_EQ(1, world.log.countContaining("TLUnit::freeSubUnitFromMe"));
+    for (const std::string& line : world.log.lines)
+        if (line.find("TLUnit::makeMeDead") != std::string::npos)
+            EXPECT_EQ(std::string::npos, line.find("WARNING")) << "a piece shot off is battle news, not a fault: " << line;
     EXPECT_EQ(0, world.log.countContaining("TLUnit::killSubunit"));
     EXPECT_EQ(0, world.log.countContaining("cannot remove child"));
     EXPECT_GE(turret->Speed.length(), 20.0f - 1e-3f);

@@ -87,6 +87,7 @@ class RecordingLogSink : public LogSink
 public:
     explicit RecordingLogSink(int lowestLevel = 2) : mLowestLevel(lowestLevel) { setLogSink(this); }
     ~RecordingLogSink() override { setLogSink(nullptr); }
+    void setLowestLevel(int lowestLevel) { mLowestLevel = lowestLevel; }
     void write(const std::string& line, int level) override
     {
         if (level >= mLowestLevel)
