@@ -958,7 +958,7 @@ void TacticLevelModule::leaveDeployModes()
 
 void TacticLevelModule::releaseBattleManagers()
 {
-    logWarning(DEACTIVATE, "Removing main window's viewports.");
+    logInfo(DEACTIVATE, "Removing main window's viewports.");
     if (mRenderWindow != nullptr)
         mRenderWindow->removeAllViewports();
     if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())
@@ -1006,7 +1006,7 @@ void TacticLevelModule::resetBattleState()
     guarded("An error has occured while destroying root scene node's children.", [this] {
         mSceneManager->getRootSceneNode()->removeAndDestroyAllChildren();
     });
-    logWarning(DEACTIVATE, "Cleaning up the ParticleSystemManager.");
+    logInfo(DEACTIVATE, "Cleaning up the ParticleSystemManager.");
     guarded("An error has occured while destroying particle systems.", [this] {
         OgreExt::ParticleSystems::clear();
         mSceneManager->destroyAllParticleSystems();

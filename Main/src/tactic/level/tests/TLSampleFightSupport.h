@@ -154,17 +154,23 @@ private:
     std::int32_t mNextDigest = DIGEST_EVERY;
 };
 
+// Every line of the log that holds `mark`.
+inline std::vector<std::string> linesWith(const std::string& log, const char* mark)
+{
+    std::vector<std::string> found;
+    std::istringstream in(log);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(mark) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
 // Every line of the log at the error level; a sound the sample installation
 // lacks counts too.
 inline std::vector<std::string> errorLines(const std::string& log)
 {
-    std::vector<std::string> errors;
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.find("ERROR:") != std::string::npos)
-            errors.push_back(line);
-    return errors;
+    return linesWith(log, "ERROR:");
 }
 
 // Unrelated blocks of many sizes, every other one freed, so that nothing of

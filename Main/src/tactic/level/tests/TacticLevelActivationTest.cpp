@@ -387,15 +387,14 @@ TEST_F(TacticLevelActivationTest, deactivationLogsItsStagesInOrder)
     log().lines.clear();
     module.deactivate();
     const std::string info = "TacticLevelModule::deactivate: ";
-    const std::string warning = "WARNING: In function TacticLevelModule::deactivate: ";
     const std::vector<std::string> expected = {
         info + "1", info + "2", info + "3", info + "4", info + "5", info + "6",
         info + "Destroying sun and flares.",
         info + "Destroying first occlusion query object.",
         info + "Destroying second occlusion query object.",
-        warning + "Removing main window's viewports.",
+        info + "Removing main window's viewports.",
         info + "Destroying root scene node's children.",
-        warning + "Cleaning up the ParticleSystemManager.",
+        info + "Cleaning up the ParticleSystemManager.",
         info + "Destroying animations.",
         info + "Removing scene entities.",
         info + "Removing billboards.",

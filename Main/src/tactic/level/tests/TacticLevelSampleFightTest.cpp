@@ -442,6 +442,14 @@ TEST(TacticLevelSampleFight, bothSidesFightByThemselvesAndTheBattleEndsClean)
         EXPECT_TRUE(errorLines(run.end.log).empty()) << ::testing::PrintToString(errorLines(run.end.log));
     }
     {
+        SCOPED_TRACE("a log a player can read");
+        const std::vector<std::string> warnings = linesWith(run.end.log, "WARNING:");
+        EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+        // Three minutes of fighting and the start: routine events write
+        // little, or nothing.
+        EXPECT_LT(run.end.log.size(), 150u * 1024u);
+    }
+    {
         SCOPED_TRACE("the picture at step 2000");
         ASSERT_FALSE(run.picture.empty()) << "no ship left to look at";
         EXPECT_GT(run.pictureBytes, 0u);
