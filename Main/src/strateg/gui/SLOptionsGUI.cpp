@@ -115,9 +115,9 @@ void SLOptionsGUI::show()
         hide();
         return;
     }
-    if (theSLDateTime != nullptr && theSLDateTime->getScale() != 0)
-        if (ScriptContext* context = optionsScriptContext())
-            context->doString("sl_main_pausebtn()");
+    mPausedTheGame = theSLDateTime != nullptr && theSLDateTime->getScale() != 0;
+    if (mPausedTheGame)
+        runPauseButton();
     SLGuiPage::show();
     Ogre::Overlay* overlay = findOverlay(OPTIONS_OVERLAY);
     OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
@@ -142,6 +142,16 @@ void SLOptionsGUI::hide()
     hideOverlayByName(OPTIONS_OVERLAY);
     listenToBoxes(false);
     setOptionsCloseFlag();
+    // The pause button on a paused clock brings back the speed it had.
+    if (mPausedTheGame && theSLDateTime != nullptr && theSLDateTime->getScale() == 0)
+        runPauseButton();
+    mPausedTheGame = false;
+}
+
+void SLOptionsGUI::runPauseButton()
+{
+    if (ScriptContext* context = optionsScriptContext())
+        context->doString("sl_main_pausebtn()");
 }
 
 void SLOptionsGUI::listenToBoxes(bool listen)

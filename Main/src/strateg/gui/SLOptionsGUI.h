@@ -24,7 +24,8 @@ public:
     SLOptionsGUI& operator=(const SLOptionsGUI&) = delete;
 
     // A second show hides the window: the options button toggles it.  A
-    // running game pauses while the window is open.
+    // running game pauses while the window is open and runs again, at the
+    // speed it had, when the window closes.
     void show() override;
     void hide() override;
     // A check box was clicked: its option follows its state.
@@ -44,6 +45,9 @@ public:
 
 private:
     void listenToBoxes(bool listen);
+    static void runPauseButton();
+
+    bool mPausedTheGame = false;
 };
 
 extern SLOptionsGUI* theSLOptionsGUI;

@@ -346,6 +346,7 @@ private:
     void removeListeners();
     void handleMapClick(OgreExt::MouseEvent* event, bool pressed);
     void writeClockTexts();
+    void showSpeedButtons();
     void updateMapState();
     void checkMissionEnd();
     void pauseRunningGame();
@@ -398,6 +399,8 @@ private:
     float mFrustumWidthFactor = 0.0f;
     float mFrustumHeightFactor = 0.0f;
     std::int32_t mScreen = 0;
+    // The calendar speed the speed buttons show pressed; -1: none yet.
+    std::int32_t mShownSpeed = -1;
     StringTable mStrings;
     StringTable mSpecStrings;
     TextTable mTexts;

@@ -85,6 +85,7 @@ void runLua(const std::string& code)
 void StrategLevelModule::activate()
 {
     logInfo(ACTIVATE, "activate 1");
+    mShownSpeed = -1;
     if (theQMApp != nullptr)
         theQMApp->clearVisibleParticles();
     activateModule();

@@ -21,6 +21,7 @@
 #include "ScriptManager.h"
 #include "TacticLevelModule.h"
 
+#include "OgreExt/ButtonElement.h"
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"
 #include "OgreExt/GuiManager.h"
@@ -117,6 +118,26 @@ void StrategLevelModule::writeClockTexts()
         return;
     setElementCaption("SL/Main/TimeText", theSLDateTime->getTimeText());
     setElementCaption("SL/Main/DateText", theSLDateTime->getDateText());
+    showSpeedButtons();
+}
+
+// The pause and speed buttons are one choice: the calendar's speed shows
+// pressed.  Only a change is written, so a button the player holds down
+// keeps its own look until he lets go.
+void StrategLevelModule::showSpeedButtons()
+{
+    const std::int32_t speed = theSLDateTime->getScale();
+    if (speed == mShownSpeed)
+        return;
+    mShownSpeed = speed;
+    static const char* const SPEED_BUTTONS[] = {"sl_main_pausebtn", "sl_main_timescalebtn1", "sl_main_timescalebtn2",
+                                                "sl_main_timescalebtn3", "sl_main_timescalebtn4"};
+    if (OgreExt::GuiSystem::getSingletonPtr() == nullptr)
+        return;
+    for (std::int32_t i = 0; i < 5; ++i)
+        if (auto* button = dynamic_cast<OgreExt::ButtonElement*>(
+                OgreExt::GuiManager::getSingleton().findGuiElement(SPEED_BUTTONS[i])))
+            button->setPressState(i == speed);
 }
 
 void StrategLevelModule::updateMapState()

@@ -12,6 +12,7 @@
 #include "SLGameHint.h"
 #include "SLMainScreen.h"
 #include "SLMessageManager.h"
+#include "SLOptionsGUI.h"
 #include "SLRandomTaskManager.h"
 
 #include "OgreExt/CursorOverlay.h"
@@ -423,4 +424,71 @@ TEST_F(CampaignPlayer, theGovernmentsTaskOfTheSecondDayIsAnnouncedAndListedInThe
     const std::array<int, 4> panel = screenBox("SL/TaskInfo/Panel", window);
     EXPECT_GT(pixelsChanged(closed, listed, panel[0], panel[1], panel[2], panel[3]), areaOf(panel) / 2);
     hideOverlayByName("SL/TaskInfo");
+}
+
+// The look of a speed button in a picture: a pixel inside its frame, away
+// from its caption.
+Ogre::ColourValue speedButtonLook(const Ogre::Image& picture, const char* button, const Ogre::RenderTarget& window)
+{
+    const std::array<int, 4> box = screenBox(button, window);
+    return picture.getColourAt(std::size_t(box[0] + 3), std::size_t(box[1] + 3), 0);
+}
+
+// The options window pauses the campaign while it is open; closed by its
+// button or by Escape it leaves the clock running at the speed it had, and
+// the time on the screen moves on.  The speed buttons show which speed runs.
+TEST_F(CampaignPlayer, theClockRunsAgainAtItsSpeedOnceTheOptionsWindowIsClosed)
+{
+    const Ogre::RenderTarget& window = *game.application->getWindow();
+    const auto look = [&](const Ogre::Image& picture, const char* button) {
+        return speedButtonLook(picture, button, window);
+    };
+    const auto clickOn = [&](const char* element) {
+        const std::array<int, 4> box = screenBox(element, window);
+        player->moveTo((box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+        frames(2);
+        player->button(true);
+        frames(1);
+        player->button(false);
+        frames(2);
+    };
+    struct Way
+    {
+        const char* name;
+        bool escape;
+    };
+    for (const Way& way : {Way{"the close button", false}, Way{"Escape", true}})
+    {
+        SCOPED_TRACE(way.name);
+        // The fastest speed: the clock on the screen moves within a second.
+        for (int i = 0; i < 4 && theSLDateTime->getScale() < 4; ++i)
+            press(SDL_SCANCODE_RIGHTBRACKET);
+        const int speed = theSLDateTime->getScale();
+        ASSERT_EQ(4, speed);
+        clickOn("sl_main_options_btn");
+        ASSERT_TRUE(theSLOptionsGUI != nullptr && theSLOptionsGUI->isVisible());
+        EXPECT_EQ(0, theSLDateTime->getScale()) << "the window holds the game";
+        const Ogre::Image paused = game.savePicture("campaign-options-open.png");
+        if (way.escape)
+            press(SDL_SCANCODE_ESCAPE);
+        else
+            clickOn("sl_options_close_btn");
+        EXPECT_FALSE(theSLOptionsGUI->isVisible());
+        EXPECT_EQ(speed, theSLDateTime->getScale());
+        const std::array<int, 4> clock = screenBox("SL/Main/TimeText", window);
+        const Ogre::Image closed = game.savePicture(std::string("campaign-options-closed-") + (way.escape ? "escape" : "button") + ".png");
+        const double before = minutes();
+        frames(30);
+        EXPECT_LT(before, minutes()) << "the calendar moves";
+        const Ogre::Image later = game.savePicture("campaign-options-later.png");
+        EXPECT_GT(pixelsChanged(closed, later, clock[0], clock[1], clock[2] + 40, clock[3]), 0) << "and so does the clock on the screen";
+
+        const Ogre::ColourValue up = look(closed, "sl_main_timescalebtn1");
+        const Ogre::ColourValue down = look(closed, "sl_main_timescalebtn4");
+        EXPECT_NE(up, down) << "the running speed's button shows pressed";
+        for (const char* other : {"sl_main_pausebtn", "sl_main_timescalebtn2", "sl_main_timescalebtn3"})
+            EXPECT_EQ(up, look(closed, other)) << other;
+        EXPECT_EQ(down, look(paused, "sl_main_pausebtn")) << "while the window holds the game, the pause button";
+        EXPECT_EQ(up, look(paused, "sl_main_timescalebtn4"));
+    }
 }
