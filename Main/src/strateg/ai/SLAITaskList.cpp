@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "SLAITask.h"
+#include "SLNumberedChildren.h"
 #include "TreeValues.h"
 
 #include <algorithm>
@@ -101,9 +102,8 @@ void SLAITaskList::save(const ObjectAttributeRef& object) const
 
 void SLAITaskList::load(const ObjectAttributeRef& object, SLAITask* parent, const char* function)
 {
-    for (auto child = object->childrenBegin(); child != object->childrenEnd(); ++child)
+    for (const AttributeRef& saved : numberedChildren(object, function))
     {
-        const AttributeRef& saved = child->second;
         const ObjectAttributeRef record =
             saved->typeCode() == ATTR_OBJECT ? ObjectAttributeRef(saved) : ObjectAttributeRef();
         std::unique_ptr<SLAITask> task = SLAITask::createTask(record);

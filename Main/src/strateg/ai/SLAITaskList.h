@@ -44,10 +44,10 @@ public:
 
     // One object per task, "0", "1" … in the order of making.
     void save(const ObjectAttributeRef& object) const;
-    // A task from each child of `object`, in the tree's name order ("10"
-    // before "2"), each with `parent` as its parent.  A child the task
-    // factory cannot turn into a task is skipped with a warning under
-    // `function` that names its type.
+    // A task from each child of `object`, in the order of their numbers,
+    // which is the order of making, each with `parent` as its parent.  A
+    // child the task factory cannot turn into a task, or whose name is no
+    // number, is skipped with a warning under `function`.
     void load(const ObjectAttributeRef& object, SLAITask* parent, const char* function);
 
 private:

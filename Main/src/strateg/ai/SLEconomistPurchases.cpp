@@ -48,20 +48,6 @@ void countType(std::vector<std::int32_t>& have, std::int32_t type, std::int32_t 
                            + std::to_string(have.size()) + " types; not counted");
 }
 
-// The counts cover every type's number as well as the number of types: a
-// table numbered from 1 would otherwise leave its last type uncounted.
-std::size_t countTypeNumbers(const ObjectAttributeRef& types)
-{
-    std::size_t count = static_cast<std::uint8_t>(types->childCount());
-    for (auto type = types->childrenBegin(); type != types->childrenEnd(); ++type)
-    {
-        const std::int32_t number =
-            type->second->typeCode() == ATTR_OBJECT ? getIntAttribute(ObjectAttributeRef(type->second), "Num", -1) : -1;
-        if (number >= 0 && number <= 255)
-            count = std::max(count, std::size_t(number) + 1);
-    }
-    return count;
-}
 }
 
 bool SLEconomist::isRunByComputer() const
@@ -151,7 +137,7 @@ void SLEconomist::makePurchasePlan()
     const ObjectAttributeRef types = getChildObject(SLLevelHost::get()->getGameParams(), "UnitsType", false);
     if (!types || theSLUnitManager == nullptr)
         return;
-    const std::size_t typeCount = countTypeNumbers(types);
+    const std::size_t typeCount = countUnitTypeNumbers(types);
     const std::vector<std::int32_t> have = countUnitsByType(typeCount);
     const std::vector<std::int32_t>& profile = getWarProfile(mStrategy);
     std::multimap<std::int32_t, std::size_t> needs;

@@ -7,6 +7,7 @@
 #include "SLFormationScriptClass.h"
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
+#include "SLNumberedChildren.h"
 #include "SLPlayer.h"
 #include "SLStrategist.h"
 #include "SLZone.h"
@@ -176,9 +177,9 @@ void SLForcesAccumulationTask::load(const ObjectAttributeRef& object)
 
 void SLForcesAccumulationTask::loadReinforcements(const ObjectAttributeRef& object)
 {
-    for (auto child = object->childrenBegin(); child != object->childrenEnd(); ++child)
+    for (const AttributeRef& child : numberedChildren(object, FORCES_LOAD))
     {
-        const std::int32_t id = readChildValue<IntegerAttribute>(object, child->first, -1, false, FORCES_LOAD);
+        const std::int32_t id = readChildValue<IntegerAttribute>(object, child->getName(), -1, false, FORCES_LOAD);
         SLFormation* recruit = theSLFormationManager != nullptr ? theSLFormationManager->getFormation(id) : nullptr;
         if (recruit != nullptr)
             mReinforcements.link(recruit);

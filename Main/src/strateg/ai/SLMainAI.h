@@ -143,6 +143,7 @@ public:
 private:
     void readCountries();
     void loadRelationships(const ObjectAttributeRef& section);
+    void loadNextMinuteStep(const ObjectAttributeRef& section);
     void registerFunctions();
     void runPlayers() override;
     void runWorld() override;

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "SLPlayer.h"
 #include "ScriptManager.h"
+#include "TreeValues.h"
 
 #include <cctype>
 
@@ -103,6 +104,9 @@ bool SLMainAI::save(const ObjectAttributeRef& root) const
     section->addChild(AttributeRef(new FloatAttribute("LastUpdate", mLoop.getAccount())));
     section->addChild(
         AttributeRef(new IntegerAttribute("UpdateCount", static_cast<std::int32_t>(mLoop.getCount()))));
+    // Only while a pause holds a minute open, so other saves stay as they were.
+    if (mLoop.getNextStep() != SLMinuteLoop::STEP_PLAYERS)
+        section->addChild(AttributeRef(new IntegerAttribute("NextMinuteStep", mLoop.getNextStep())));
     section->addChild(AttributeRef(new BooleanAttribute("IsWar", mIsWar)));
     section->addChild(AttributeRef(new BooleanAttribute("IsInit", mIsInit)));
     section->addChild(AttributeRef(new StringAttribute("Relationships", mainAIRelationshipsText(mRelationships))));
@@ -142,6 +146,7 @@ bool SLMainAI::load(const ObjectAttributeRef& root)
     mMyPlayerId = static_cast<std::uint8_t>(myPlayer);
     mLoop.setAccount(account);
     mLoop.setCount(static_cast<std::uint32_t>(count));
+    loadNextMinuteStep(section);
     ScriptManager* scripts = ScriptManager::getSingletonPtr();
     const ScriptContextRef context = scripts != nullptr ? scripts->getCurrentContext() : ScriptContextRef();
     for (const std::string& name : names)
@@ -160,6 +165,20 @@ bool SLMainAI::load(const ObjectAttributeRef& root)
             getChildAttribute<BooleanAttribute>(root, "m_sl_rt_task_about_sonars_show", false))
         mSonarTaskShown = sonar->readValue();
     return true;
+}
+
+// A save made while a pause held a minute open finishes that minute first,
+// as the unsaved game would; an older save has none open.
+void SLMainAI::loadNextMinuteStep(const ObjectAttributeRef& section)
+{
+    const std::int32_t step = readChildValue<IntegerAttribute>(section, "NextMinuteStep", SLMinuteLoop::STEP_PLAYERS,
+                                                               false, "SLMainAI::load");
+    if (step < 0 || step > 255 || !mLoop.setNextStep(std::uint8_t(step)))
+    {
+        logWarning("SLMainAI::load", "'NextMinuteStep' " + std::to_string(step) + " names no step of a minute; "
+                                         "the next minute begins afresh");
+        mLoop.setNextStep(SLMinuteLoop::STEP_PLAYERS);
+    }
 }
 
 // Relations a script set must survive the load; an older save without them

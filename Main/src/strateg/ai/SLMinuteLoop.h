@@ -41,18 +41,33 @@ class SLMinuteLoop
 {
 public:
     static constexpr std::uint32_t MINUTES_PER_DAY = 1440;
+    // The step a minute cut short by a pause goes on with.
+    static constexpr std::uint8_t STEP_PLAYERS = 0;   // no minute open
+    static constexpr std::uint8_t STEP_BATTLES = 1;
+    static constexpr std::uint8_t STEP_WORLD = 2;   // then the day's step
 
     // One frame: nothing while the calendar is paused.  A pause that arises
-    // during a minute cuts it short at the next look: the minute counts, but
-    // its later steps and the account's decrement are skipped.
+    // during a minute (a battle, a message box) stops it at the next look;
+    // the first frame the calendar runs again finishes that minute before it
+    // begins another, so no minute loses a step and no day its end check or
+    // its countdown.  The minute leaves the account once it is whole.
     void run(const SLGameClock& clock, SLMinuteWork& work);
 
     double getAccount() const { return mAccount; }
     void setAccount(double minutes) { mAccount = minutes; }
     std::uint32_t getCount() const { return mCount; }
     void setCount(std::uint32_t count) { mCount = count; }
+    // STEP_PLAYERS unless a pause holds a minute open, which a save keeps.
+    std::uint8_t getNextStep() const { return mNextStep; }
+    // False, changing nothing, for a step the loop has not.
+    bool setNextStep(std::uint8_t step);
 
 private:
+    // The open minute's steps from `mNextStep` on; false when a pause stops
+    // it before its end.
+    bool runSteps(const SLGameClock& clock, SLMinuteWork& work);
+
     double mAccount = 0.0;
     std::uint32_t mCount = 0;
+    std::uint8_t mNextStep = STEP_PLAYERS;
 };

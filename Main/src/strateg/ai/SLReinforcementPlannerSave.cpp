@@ -3,10 +3,9 @@
 #include "Log.h"
 #include "SLFormation.h"
 #include "SLIdLists.h"
+#include "SLNumberedChildren.h"
 #include "TreeValues.h"
 #include "ValueText.h"
-
-#include <map>
 
 namespace
 {
@@ -15,25 +14,6 @@ const char* const PLANNER_LOAD = "SLReinforcementPlanner::load";
 const char* const ASSIGNED = "Assigned";
 const char* const INBOUND = "Inbound";
 const char* const RETURNING = "Returning";
-
-// Children named by their place in the list; their names sort as text
-// ("10" before "2"), so they are read back by number.
-std::map<int, ObjectAttributeRef> numberedChildren(const ObjectAttributeRef& list)
-{
-    std::map<int, ObjectAttributeRef> ordered;
-    if (!list)
-        return ordered;
-    for (auto it = list->childrenBegin(); it != list->childrenEnd(); ++it)
-    {
-        int place = 0;
-        const ObjectAttributeRef child = objectChild(list, it->first, false, PLANNER_LOAD);
-        if (child && parseIntExact(it->first, place))
-            ordered.emplace(place, child);
-        else
-            logWarning(PLANNER_LOAD, "entry '" + it->first + "' skipped");
-    }
-    return ordered;
-}
 }
 
 bool SLReinforcementPlanner::save(const ObjectAttributeRef& parent) const
@@ -87,7 +67,8 @@ bool SLReinforcementPlanner::load(const ObjectAttributeRef& parent)
     if (!section)
         return true;
     mCountryName = readChildValue<StringAttribute>(section, "CountryName", mCountryName, false, PLANNER_LOAD);
-    for (const auto& [place, node] : numberedChildren(objectChild(section, "Requests", false, PLANNER_LOAD)))
+    const ObjectAttributeRef requests = objectChild(section, "Requests", false, PLANNER_LOAD);
+    for (const ObjectAttributeRef& node : numberedObjects(requests, PLANNER_LOAD))
     {
         Request request;
         request.priority = readChildValue<IntegerAttribute>(node, "Priority", 0, false, PLANNER_LOAD);
@@ -97,7 +78,8 @@ bool SLReinforcementPlanner::load(const ObjectAttributeRef& parent)
         mRequests.emplace(request.priority, request);
     }
     loadFormationIdList(section->getChild("Awaited"), mAwaitedFormations);
-    for (const auto& [place, node] : numberedChildren(objectChild(section, "Carriers", false, PLANNER_LOAD)))
+    const ObjectAttributeRef carriers = objectChild(section, "Carriers", false, PLANNER_LOAD);
+    for (const ObjectAttributeRef& node : numberedObjects(carriers, PLANNER_LOAD))
         loadRecord(node);
     return true;
 }

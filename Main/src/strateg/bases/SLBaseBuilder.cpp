@@ -9,6 +9,7 @@
 #include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLMen.h"
+#include "SLNumberedChildren.h"
 #include "SLPlayer.h"
 #include "SLTextHelpers.h"
 #include "TreeValues.h"
@@ -514,22 +515,10 @@ bool SLBaseBuilder::load(const ObjectAttributeRef& node)
     const ObjectAttributeRef queue = objectChild(builder, "Queue", false, BUILDER);
     if (!queue)
         return true;
-    // Entries go by their number, so a gap or a stray name loses no order.
-    std::map<int, ObjectAttributeRef> entries;
-    for (auto it = queue->childrenBegin(); it != queue->childrenEnd(); ++it)
-    {
-        int index = 0;
-        const ObjectAttributeRef entry = objectChild(queue, it->first, false, BUILDER);
-        if (entry && parseIntExact(it->first, index))
-            entries.emplace(index, entry);
-        else
-            logWarning("SLBaseBuilder::load", "base '" + mBase->getName() + "': queue entry '" + it->first
-                                                  + "' is no numbered object; skipped");
-    }
-    for (const auto& entry : entries)
+    for (const ObjectAttributeRef& entry : numberedObjects(queue, "SLBaseBuilder::load"))
     {
         BuildOrder order;
-        order.exchange(entry.second, true);
+        order.exchange(entry, true);
         if (!getBuildingKind(order.mBuildingName))
             logError("SLBaseBuilder::load", "base '" + mBase->getName() + "' has no building kind '"
                                                 + order.mBuildingName + "' of a queued order");

@@ -11,6 +11,7 @@
 #include "SLIdLists.h"
 #include "SLMainAI.h"
 #include "SLMen.h"
+#include "SLNumberedChildren.h"
 #include "SLPerson.h"
 #include "SLPersonManager.h"
 #include "SLReinforcementPlanner.h"
@@ -192,12 +193,9 @@ void SLBase::loadMortalityProcesses(const ObjectAttributeRef& section)
     const ObjectAttributeRef processes = objectChild(section, "MortalityProcesses", false, BASE_LOAD);
     if (!processes)
         return;
-    // The children come in the order of their names ("0", "1", "10", ...).
-    for (auto it = processes->childrenBegin(); it != processes->childrenEnd(); ++it)
+    // In the order they were saved: the step sums their shares in that order.
+    for (const ObjectAttributeRef& node : numberedObjects(processes, BASE_LOAD))
     {
-        const ObjectAttributeRef node = objectChild(processes, it->first, false, BASE_LOAD);
-        if (!node)
-            continue;
         auto process = std::make_unique<SLMortalityProcess>();
         process->exchange(node, true);
         mMortalityProcesses.push_back(std::move(process));

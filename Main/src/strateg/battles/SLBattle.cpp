@@ -93,8 +93,10 @@ void SLBattle::init()
     const ObjectAttributeRef unitTypes = battleGameParam("UnitsType");
     riflesParams = battleGameParam("Rifles");
     ammosParams = battleGameParam("Ammos");
-    // The count is kept in 8 bits wherever the battle's statistics are saved.
-    const std::size_t typeCount = unitTypes ? unitTypes->childCount() % 256 : 0;
+    // The statistics are indexed by type number, and the numbers need not
+    // start at 0: a table as long as the number of types would have no
+    // entry for the highest, whose units could then never join.
+    const std::size_t typeCount = countUnitTypeNumbers(unitTypes);
     BaseId = -1;
     base = nullptr;
     Winner = NO_PLAYER;

@@ -128,6 +128,7 @@ public:
     std::int32_t LastCombatTime = 0;
     PerPlayerInt LastPlayerCombatTime;
 
+    // Per player, one count per unit type number from 0 up to the highest.
     std::map<std::uint8_t, std::vector<std::int32_t>> DeadUnits;
     std::map<std::uint8_t, std::vector<std::int32_t>> RetreatUnits;
     std::map<std::uint8_t, std::unique_ptr<SLMen>> TotalMen;

@@ -88,6 +88,21 @@ std::int32_t getUnitsTypeNum(const std::string& typeName)
                            0);
 }
 
+std::size_t countUnitTypeNumbers(const ObjectAttributeRef& unitTypes)
+{
+    if (!unitTypes)
+        return 0;
+    std::size_t count = static_cast<std::uint8_t>(unitTypes->childCount());
+    for (auto type = unitTypes->childrenBegin(); type != unitTypes->childrenEnd(); ++type)
+    {
+        const std::int32_t number =
+            type->second->typeCode() == ATTR_OBJECT ? getIntAttribute(ObjectAttributeRef(type->second), "Num", -1) : -1;
+        if (number >= 0 && number <= 255)
+            count = std::max(count, std::size_t(number) + 1);
+    }
+    return count;
+}
+
 void SLUnitManager::setUserModificationFile(const std::string& path)
 {
     userModificationFile() = UserModificationFile{path, false, ObjectAttributeRef()};

@@ -116,3 +116,10 @@ std::string findUnitModelTable(const ObjectAttributeRef& gameParams, const Objec
 // The "Num" of the unit type of that name in the game parameters; 0 when it
 // is missing.
 std::int32_t getUnitsTypeNum(const std::string& typeName);
+
+// The length of a table indexed by unit type number, for the types under
+// `unitTypes` (the game parameters' "UnitsType"): one past the highest "Num"
+// from 0 to 255, and no less than the number of types.  The shipped types
+// are numbered from 1, so the number of types alone leaves the last one out.
+// 0 for a null node.
+std::size_t countUnitTypeNumbers(const ObjectAttributeRef& unitTypes);

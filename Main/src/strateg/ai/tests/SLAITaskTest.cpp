@@ -156,15 +156,17 @@ TEST(SLAITask, aForcesTaskLoadsWhatItsRecordNamesAndNothingThatIsGone)
     }
 }
 
-TEST(SLAITask, subtasksComeBackInTheOrderOfTheirNamesWithTheTaskAsParent)
+TEST(SLAITask, subtasksComeBackInTheOrderTheyWereMadeWithTheTaskAsParent)
 {
     StrategistTaskWorld world;
     const ObjectAttributeRef record = forcesRecord(0, 1, -1, 5, {});
     const ObjectAttributeRef subtasks = getChildObject(record, "Subtasks", true);
-    // Each subtask tells its name by its type count.
-    for (int i = 0; i <= 10; ++i)
+    // Each subtask tells its place by its type count; the tree holds "10"
+    // before "2".
+    for (int i = 0; i <= 11; ++i)
         writeForces(getChildObject(subtasks, std::to_string(i), true), 0, 1, -1, i, {});
-    writeChildValue<StringAttribute>(getChildObject(subtasks, "11", true), "Type", "SLNoTask");
+    writeChildValue<StringAttribute>(getChildObject(subtasks, "12", true), "Type", "SLNoTask");
+    writeForces(getChildObject(subtasks, "first", true), 0, 1, -1, 99, {});
 
     const std::unique_ptr<SLAITask> loaded = SLAITask::createTask(record);
     ASSERT_NE(nullptr, loaded);
@@ -174,8 +176,18 @@ TEST(SLAITask, subtasksComeBackInTheOrderOfTheirNamesWithTheTaskAsParent)
         order.push_back(dynamic_cast<SLForcesAccumulationTask&>(*subtask).getTypeCount());
         EXPECT_EQ(loaded.get(), subtask->getParent());
     }
-    EXPECT_EQ((std::vector<std::int32_t>{0, 1, 10, 2, 3, 4, 5, 6, 7, 8, 9}), order);
-    EXPECT_TRUE(world.env.log.contains("'11' of type 'SLNoTask'"));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), order);
+    EXPECT_TRUE(world.env.log.contains("'12' of type 'SLNoTask'"));
+    EXPECT_TRUE(world.env.log.contains("entry 'first' of 'Subtasks' is not numbered"));
+
+    // Saved again, each keeps its place.
+    const ObjectAttributeRef again = makeObjectAttribute("0");
+    loaded->save(again);
+    const ObjectAttributeRef savedSubtasks = getChildObject(again, "Subtasks", false);
+    ASSERT_TRUE(savedSubtasks);
+    for (int i = 0; i <= 11; ++i)
+        EXPECT_EQ(i, readChildValue<IntegerAttribute>(getChildObject(savedSubtasks, std::to_string(i), false),
+                                                      "TypeCount", -1, false, "test"));
 }
 
 TEST(SLAITask, aTaskWithSubtasksAndRecruitsSavesLoadsAndSavesTheSame)

@@ -76,6 +76,13 @@ struct EveryMinute : SLGameClock
     std::int32_t getScale() const override { return 1; }
     double getGameDuration() const override { return 1.0; }
 };
+
+// A minute a frame at the calendar's speed, so a script can pause it.
+struct CalendarMinute : SLGameClock
+{
+    std::int32_t getScale() const override { return theSLDateTime->getScale(); }
+    double getGameDuration() const override { return 1.0; }
+};
 }
 
 TEST(SLMainAIEnd, theDefeatedSideDecidesTextMusicAndCredits)
@@ -229,5 +236,32 @@ TEST(SLMainAIEnd, theMoneyRateFollowsTheLocalPlayersNation)
     {
         EndWorld world(local);
         EXPECT_FLOAT_EQ(rate, world.ai.getMoneyRate()) << local;
+    }
+}
+
+TEST(SLMainAIEnd, aPauseInTheDaysLastMinuteLeavesItsCheckAndTasksToTheResumeNeverSkipped)
+{
+    // A daily script that pauses the calendar, as a government task's
+    // message box does on the day it is set.
+    for (const char* pausing : {"usa", "japan"})
+    {
+        SCOPED_TRACE(pausing);
+        EndWorld world;
+        world.answer("japan", "IDS_MainJapanDefeatCondition");
+        ASSERT_EQ(0, world.context().doString("function pause_daily () sl_set_time_scale (0) end"));
+        world.ai.getPlayerByName(pausing)->setGameScript("pause_daily");
+        std::vector<std::uint32_t> tasksStepped;
+        world.ai.setTasksDailyStep([&world, &tasksStepped]() { tasksStepped.push_back(world.ai.getUpdateCount()); });
+        world.ai.setUpdateCount(SLMinuteLoop::MINUTES_PER_DAY - 1);
+        world.ai.update(CalendarMinute());
+        EXPECT_EQ(0, world.calendar.getScale());
+        EXPECT_FALSE(world.ai.isGameOver());
+        EXPECT_TRUE(tasksStepped.empty());
+
+        world.calendar.setTimeScale(2);
+        world.ai.update(CalendarMinute());
+        EXPECT_TRUE(world.ai.isGameOver());
+        EXPECT_EQ(1u, world.messages.texts.size());
+        EXPECT_EQ(std::vector<std::uint32_t>{SLMinuteLoop::MINUTES_PER_DAY}, tasksStepped);
     }
 }

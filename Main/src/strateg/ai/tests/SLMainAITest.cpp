@@ -430,3 +430,62 @@ TEST(SLMainAI, theWeatherLivesWithTheAIWarmsUpAtTheStartAndStepsEachMinute)
     board.ai.reset();
     EXPECT_EQ(nullptr, theSLWeatherManager);
 }
+
+TEST(SLMainAI, aMinuteAPauseHoldsOpenIsSavedAndFinishedAfterTheLoad)
+{
+    SLAITestWorld world;
+    SLDateTime calendar(1, 12, 1940, 0, 0, 0);
+    ScriptContext& lua = world.context();
+    ASSERT_EQ(0, lua.doString("ran = '' function usa_daily () ran = ran .. 'usa ' sl_set_time_scale (0) end"));
+    const ObjectAttributeRef save =
+        savedCampaign("sl_usa_player = sl_create_player(\"usa\") sl_japan_player = sl_create_player(\"japan\") "
+                      "sl_set_relationship(\"USA\", \"Japan\", \"enemy\")");
+    getChildObject(save, "SLMainAI", false)->addChild(AttributeRef(new IntegerAttribute("UpdateCount", 1439)));
+    const ObjectAttributeRef paused = makeObjectAttribute("Save");
+    {
+        SLMainAI ai;
+        ASSERT_TRUE(ai.load(save));
+        ai.getPlayer(0)->setGameScript("usa_daily");
+        calendar.tick();
+        ai.update();
+        ASSERT_EQ(0, calendar.getScale());
+        ASSERT_TRUE(ai.save(paused));
+    }
+    struct Case
+    {
+        const char* what;
+        std::int32_t saved;   // -1: the key is removed, as in an older save
+        std::vector<std::uint32_t> daySteps;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"the open minute", SLMinuteLoop::STEP_BATTLES, {1440}, nullptr},
+        {"an older save", -1, {}, nullptr},
+        {"a step no minute has", 7, {}, "'NextMinuteStep' 7 names no step"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const ObjectAttributeRef edited(QMCC::parseText(treeText(paused)));
+        ASSERT_TRUE(edited);
+        const ObjectAttributeRef section = getChildObject(edited, "SLMainAI", false);
+        ASSERT_EQ(SLMinuteLoop::STEP_BATTLES,
+                  readChildValue<IntegerAttribute>(section, "NextMinuteStep", -1, false, "test"));
+        section->removeChild("NextMinuteStep");
+        if (c.saved != -1)
+            writeChildValue<IntegerAttribute>(section, "NextMinuteStep", c.saved);
+        SLMainAI loaded;
+        ASSERT_TRUE(loaded.load(edited));
+        std::vector<std::uint32_t> daySteps;
+        loaded.setTasksDailyStep([&loaded, &daySteps]() { daySteps.push_back(loaded.getUpdateCount()); });
+        calendar.setTimeScale(1);
+        loaded.update(OneMinuteEachFrame());
+        EXPECT_EQ(c.daySteps, daySteps);
+        EXPECT_EQ("usa ", globalText(lua, "ran"));
+        if (c.warning != nullptr)
+            EXPECT_TRUE(world.env.log.contains(c.warning));
+        const ObjectAttributeRef after = makeObjectAttribute("Save");
+        ASSERT_TRUE(loaded.save(after));
+        EXPECT_FALSE(getChildObject(after, "SLMainAI", false)->getChild("NextMinuteStep"));
+    }
+}

@@ -147,3 +147,43 @@ TEST(SLMinuteLoop, theDayStepFollowsTheWorldOnEvery1440thMinute)
         EXPECT_EQ("day", work.steps[work.steps.size() - 2]);
     }
 }
+
+TEST(SLMinuteLoop, aDaysLastMinuteCutShortByAPauseRunsItsDayStepOnceTheCalendarRunsAgain)
+{
+    struct Case
+    {
+        const char* pauseIn;
+        std::vector<std::string> paused;    // the frame in which the pause comes
+        std::vector<std::string> resumed;   // the next frame, the calendar running
+        std::uint32_t countAfter;
+        double accountAfter;
+    };
+    const Case cases[] = {
+        {"players", {"players", "panel"}, {"battles", "world", "day", "panel"}, 1440, 1.0},
+        {"battles", {"players", "battles", "panel"}, {"world", "day", "panel"}, 1440, 1.0},
+        {"world", {"players", "battles", "world", "day", "panel"}, {"players", "battles", "world", "panel"}, 1441,
+         0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pauseIn);
+        FakeClock clock;
+        clock.minutes = 1.0;
+        RecordingWork work(clock);
+        work.pauseIn = c.pauseIn;
+        SLMinuteLoop loop;
+        loop.setCount(SLMinuteLoop::MINUTES_PER_DAY - 1);
+        loop.run(clock, work);
+        EXPECT_EQ(c.paused, work.steps);
+        EXPECT_EQ(SLMinuteLoop::MINUTES_PER_DAY, loop.getCount());
+
+        work.steps.clear();
+        work.pauseIn.clear();
+        clock.scale = 1;
+        loop.run(clock, work);
+        EXPECT_EQ(c.resumed, work.steps);
+        EXPECT_EQ(c.countAfter, loop.getCount());
+        EXPECT_EQ(SLMinuteLoop::STEP_PLAYERS, loop.getNextStep());
+        EXPECT_DOUBLE_EQ(c.accountAfter, loop.getAccount());
+    }
+}

@@ -294,6 +294,39 @@ TEST(SLStrategistPlanning, aStrategistWithTasksSavesLoadsAndSavesTheSame)
     EXPECT_EQ(strategistText(player), strategistText(again));
 }
 
+TEST(SLStrategistPlanning, aLoadedStrategistHoldsItsTasksInTheOrderTheyWereMade)
+{
+    StrategistTaskWorld world;
+    const ObjectAttributeRef player = makeObjectAttribute("0");
+    ASSERT_TRUE(world.usa().save(player));
+    const ObjectAttributeRef tasks = getChildObject(getChildObject(player, "Strategist", false), "Tasks", false);
+    ASSERT_TRUE(tasks);
+    // Twelve tasks as a save writes them, each telling its place by its
+    // type count; the tree holds "10" and "11" before "2".
+    for (int i = 0; i < 12; ++i)
+    {
+        const ObjectAttributeRef record = getChildObject(tasks, std::to_string(i), true);
+        writeChildValue<StringAttribute>(record, "Type", SLForcesAccumulationTask::TYPE_NAME);
+        writeChildValue<IntegerAttribute>(record, "PlayerID", LOCAL);
+        writeChildValue<IntegerAttribute>(record, "TypeCount", i);
+    }
+    SLStrategist loaded(*world.player(LOCAL), ObjectAttributeRef());
+    ASSERT_TRUE(loaded.load(player));
+    // The list's order is the order the tasks step in.
+    std::vector<std::int32_t> order;
+    for (const SLAITask* task : loaded.getTasks().getTasks())
+        order.push_back(dynamic_cast<const SLForcesAccumulationTask&>(*task).getTypeCount());
+    EXPECT_EQ((std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), order);
+
+    const ObjectAttributeRef again = makeObjectAttribute("0");
+    ASSERT_TRUE(loaded.save(again));
+    const ObjectAttributeRef savedTasks = getChildObject(getChildObject(again, "Strategist", false), "Tasks", false);
+    ASSERT_TRUE(savedTasks);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(i, readChildValue<IntegerAttribute>(getChildObject(savedTasks, std::to_string(i), false),
+                                                      "TypeCount", -1, false, "test"));
+}
+
 TEST(SLStrategistPlanning, theTasksEndWithTheStrategist)
 {
     StrategistTaskWorld world;

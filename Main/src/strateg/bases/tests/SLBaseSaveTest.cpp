@@ -130,7 +130,7 @@ TEST(SLBase, linksNamingNothingAreSkippedOnLoading)
     EXPECT_EQ(1, loaded.getPersonsCount());
 }
 
-TEST(SLBase, mortalityProcessesComeBackInTheOrderOfTheirNames)
+TEST(SLBase, mortalityProcessesComeBackInTheOrderTheyRan)
 {
     BaseFormationWorld world;
     SLBase& base = world.base("A");
@@ -141,7 +141,9 @@ TEST(SLBase, mortalityProcessesComeBackInTheOrderOfTheirNames)
 
     SLBase loaded(0, world.node("Bases.A"));
     ASSERT_TRUE(loaded.load(parent));
-    const std::vector<std::int32_t> expected = {0, 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9};
+    // The step sums their shares in this order; the tree holds "10" and "11"
+    // before "2".
+    const std::vector<std::int32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     std::vector<std::int32_t> maxTimes;
     for (const auto& process : loaded.getMortalityProcesses())
         maxTimes.push_back(process->mMaxTime);

@@ -1,6 +1,8 @@
 #include "SLBattleTestSupport.h"
 
+#include "AttributePath.h"
 #include "GoToBaseAction.h"
+#include "SLLevelHost.h"
 #include "SLMainAI.h"
 #include "SLMen.h"
 #include "SLRandom.h"
@@ -10,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 TEST(SLBattleAddFormation, refusalsChangeNothing)
 {
@@ -49,16 +54,59 @@ TEST(SLBattleAddFormation, refusalsChangeNothing)
     }
 }
 
-TEST(SLBattleAddFormation, aUnitTypeBeyondTheStatisticsIsCountedNowhere)
+namespace
 {
-    SLBattleWorld world;
-    SLFormation& formation = world.force(SLBattleWorld::FIRST, {CRUISER, "Airplanes.SampleHeavyBomber"});
-    SLBattle battle(0);
-    battle.addFormation(formation.getId(), false);
-    // The bomber's type number, the highest, lies one past the last of the
-    // statistics entries, one per type.
-    EXPECT_EQ(world.unitsCount(battle, SLBattleWorld::FIRST), 1);
-    EXPECT_TRUE(world.logged("has no place in the statistics of battle 0"));
+// The type number and the first model ("Ships.SampleCruiser") that can be
+// built, one with a prototype, of every unit type of the shipped parameters.
+std::vector<std::pair<std::int32_t, std::string>> firstModelOfEveryType()
+{
+    std::vector<std::pair<std::int32_t, std::string>> found;
+    const SLBattleWorld world;
+    const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
+    const ObjectAttributeRef types = getChildObject(params, "UnitsType", false);
+    const ObjectAttributeRef models = getChildObject(params, "UnitsByType", false);
+    for (auto type = types->childrenBegin(); type != types->childrenEnd(); ++type)
+    {
+        const std::int32_t number = getIntAttribute(ObjectAttributeRef(type->second), "Num", -1);
+        const ObjectAttributeRef ofType = getChildObject(models, std::to_string(number), false);
+        std::string buildable;
+        for (auto model = ofType ? ofType->childrenBegin() : AttributeMap::const_iterator();
+             ofType && model != ofType->childrenEnd() && buildable.empty(); ++model)
+        {
+            const std::string path =
+                getStringAttribute(ObjectAttributeRef(model->second), "ChildTable", "") + "." + model->first;
+            if (getAttributeByPath<ObjectAttribute>(params, AttributePath(path + ".Prototype"), false))
+                buildable = path;
+        }
+        if (buildable.empty())
+            ADD_FAILURE() << "no model of type " << type->first << " can be built";
+        else
+            found.emplace_back(number, buildable);
+    }
+    return found;
+}
+}
+
+TEST(SLBattleAddFormation, aUnitOfEveryShippedTypeJoinsWithItsPlaceInTheStatistics)
+{
+    // The shipped types are numbered from 1, so the highest (the heavy
+    // bomber) lies one past a table with one entry per type.
+    for (const auto& [number, model] : firstModelOfEveryType())
+    {
+        SCOPED_TRACE(model);
+        SLBattleWorld world;
+        SLFormation& formation = world.force(SLBattleWorld::FIRST, {model.c_str()});
+        const std::int32_t unitId = *formation.getUnitsId().begin();
+        SLBattle battle(0);
+        battle.addFormation(formation.getId(), false);
+        EXPECT_EQ(world.unitsCount(battle, SLBattleWorld::FIRST), 1);
+        EXPECT_EQ(battle.AllUnits.count(unitId), 1u);
+        EXPECT_EQ(world.get(unitId)->getBattleId(), 0);
+        EXPECT_FALSE(world.logged("has no place in the statistics"));
+        for (const auto* table : {&battle.DeadUnits, &battle.RetreatUnits})
+            for (std::uint8_t player : {SLBattleWorld::FIRST, SLBattleWorld::SECOND})
+                EXPECT_GT(table->at(player).size(), std::size_t(number));
+    }
 }
 
 TEST(SLBattleAddFormation, offTheRecordUnitsFightButTheFormationIsNotListed)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 TEST(SLBattleConstruction, twoFormationAndBaseBattlesStartAsEachKindMust)
@@ -47,7 +48,13 @@ TEST(SLBattleConstruction, twoFormationAndBaseBattlesStartAsEachKindMust)
         ASSERT_EQ(battle->Formations.size(), 2u);
         const ObjectAttributeRef types = getChildObject(SLLevelHost::get()->getGameParams(), "UnitsType", false);
         ASSERT_TRUE(types);
-        const std::size_t typeCount = types->childCount();
+        // One entry per type number, 0 up to the highest.
+        std::size_t typeCount = 0;
+        for (auto type = types->childrenBegin(); type != types->childrenEnd(); ++type)
+        {
+            const std::int32_t number = getIntAttribute(ObjectAttributeRef(type->second), "Num", 0);
+            typeCount = std::max(typeCount, std::size_t(number) + 1);
+        }
         for (std::uint8_t player : {SLBattleWorld::FIRST, SLBattleWorld::SECOND})
         {
             EXPECT_EQ(battle->AggressiveUnits.count(player), 1u);
@@ -57,7 +64,6 @@ TEST(SLBattleConstruction, twoFormationAndBaseBattlesStartAsEachKindMust)
             EXPECT_EQ(battle->FFVictims.at(player), 0);
             ASSERT_TRUE(battle->TotalMen.at(player));
             ASSERT_TRUE(battle->RetreatMen.at(player));
-            // One entry per unit type of the shipped parameters.
             const std::vector<std::int32_t> perType(typeCount, 0);
             EXPECT_EQ(battle->DeadUnits.at(player), perType);
             EXPECT_EQ(battle->RetreatUnits.at(player), perType);
