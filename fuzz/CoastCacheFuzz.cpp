@@ -13,21 +13,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // The key the file claims, so that the counts behind it are read too.
-    std::uint32_t key = 0;
-    if (size >= sizeof key)
-        std::memcpy(&key, data, sizeof key);
+    // The key and input the file claims, so that the counts and the check
+    // sum behind them are read too.
+    CoastCacheStamp stamp;
+    if (size >= sizeof stamp.key)
+        std::memcpy(&stamp.key, data, sizeof stamp.key);
+    if (size >= 2 * sizeof stamp.input)
+        std::memcpy(&stamp.input, data + size - 2 * sizeof stamp.input, sizeof stamp.input);
     CoastCacheContent content;
-    const CoastCacheRead read = decodeCoastCache(data, size, key, content);
+    const CoastCacheRead read = decodeCoastCache(data, size, stamp, content);
     // What is read is exactly what the file holds: written back, the same bytes.
     if (read == CoastCacheRead::LOADED)
     {
-        if (encodeCoastCache(key, content) != std::string(reinterpret_cast<const char*>(data), size))
+        if (encodeCoastCache(stamp, content) != std::string(reinterpret_cast<const char*>(data), size))
             __builtin_trap();
     }
     else if (!content.strip.empty() || !content.seaward.empty())
         __builtin_trap();
-    if (size >= sizeof key && decodeCoastCache(data, size, key + 1, content) != CoastCacheRead::OTHER_KEY)
+    CoastCacheStamp otherKey = stamp;
+    ++otherKey.key;
+    if (size >= sizeof stamp.key && decodeCoastCache(data, size, otherKey, content) != CoastCacheRead::OTHER_KEY)
         __builtin_trap();
     return 0;
 }

@@ -284,7 +284,11 @@ void TLAirUnit::moveByController()
     }
     if ((Flags & UF_AI_STEERED) != 0 && MovableComponents != nullptr && PlaneData != nullptr)
         MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::BAYS, PlaneData->bays);
-    if (LandingStatus == 0 && OgreExt::Math::UnitRandom() < WHEELS_UP_CHANCE)
+    // The draw comes for every aircraft alike, so that the table moves as on
+    // every machine; only a computer pilot raises its gear on it, as the
+    // player lowers and raises his own.
+    const bool wheelsUpDrawn = LandingStatus == 0 && OgreExt::Math::UnitRandom() < WHEELS_UP_CHANCE;
+    if (wheelsUpDrawn && (Flags & UF_PLAYER_FLOWN) == 0)
     {
         if (MovableComponents != nullptr)
             MovableComponents->setTargetState(TLUnitMovableComponentManager::FlightSet::WHEELS, 0.0f);

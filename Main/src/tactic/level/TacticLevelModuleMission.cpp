@@ -28,6 +28,7 @@
 #include "TreeValues.h"
 #include "XmlValues.h"
 
+#include "OgreExt/EngineUtil.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
 
@@ -99,6 +100,24 @@ Ogre::Quaternion readOrientation(TiXmlElement* element, const std::string& unitN
         return Ogre::Quaternion::IDENTITY;
     return Ogre::Quaternion(static_cast<float>(parts[0] / largest), static_cast<float>(parts[1] / largest),
                             static_cast<float>(parts[2] / largest), static_cast<float>(parts[3] / largest));
+}
+
+// Units are made with ships and ground units at the sea's level; a mission
+// file holds where each stands (a unit ashore, a boat below the surface), as
+// the editor saved it.  A height of no number, or beyond the world, keeps
+// the sea's level.
+void standAtFileHeight(TLUnit& unit, float height)
+{
+    const Ogre::Vector3 made = unit.getPosition();
+    const Ogre::Vector3 place(made.x, height, made.z);
+    if (!OgreExt::isWithinWorld(place))
+    {
+        logError(LOAD_MISSION, "unit '" + unit.Name + "': a height that is no finite number or lies beyond the "
+                                                      "world leaves it at the sea's level");
+        return;
+    }
+    unit.setPosition(place);
+    unit.Pos = place;
 }
 
 // Map and mission names come from battle-info trees, mission files and
@@ -239,6 +258,8 @@ void TacticLevelModule::placeMissionUnit(TiXmlElement* element)
         // mission still loads.
         if (unit == nullptr)
             continue;
+        if (unit->isShip())
+            standAtFileHeight(*unit, position.y);
         if (Ogre::SceneNode* sceneNode = unit->getSceneNode())
             sceneNode->setOrientation(orientation);
         unit->setStatusString(status);

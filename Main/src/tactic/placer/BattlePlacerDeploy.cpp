@@ -205,6 +205,12 @@ TLArea* BattlePlacer::chooseDeployZone(UnitPlacement& placement)
         return nullptr;
     if (info->mUnitClass == CLASS_CARRIER)
         return areaNamed(placement.mUnitZone);
+    // A wave comes into the area chosen for it, which its units were
+    // registered in: the area farthest from the rival is where the battle's
+    // first deployment stands, and may be full or the wrong end of the map.
+    if (isCreatingReinforcements())
+        if (TLArea* chosen = areaNamed(placement.mUnitZone))
+            return chosen;
     const std::int32_t player = placement.mUnit->getPlayerId();
     std::vector<TLArea*> own;
     std::vector<TLArea*> rival;

@@ -251,7 +251,8 @@ public:
     // vertex of the unit's models that lies over the grid onto it (each part
     // gets its own copy of its model); any other type stands the unit's
     // origin on the ground.  Then the unit moves by half the grid, as its
-    // point counts from the grid's centre.  `y` is the point's height.
+    // point counts from the grid's centre.  `y` is the point's height: either
+    // form stands that high over the ground, in the grid's height units.
     static void createTerrainObjectBySize(TLUnit& unit, const TLTerrainPiece& piece, int type, float y);
 
     // Units.  A missing (nil) name finds no unit.  Nil answers while no

@@ -208,6 +208,10 @@ bool TLScriptFunctions::bindCameraPathFunction(const TLScriptRegistration& entry
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptForOnePoint);
     else if (name == "tl_set_script_all_point")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptForAllPoints);
+    // The function a mission names here is called after every camera
+    // activation, with the controller's name, and not merely kept: it is how
+    // a mission learns that the player changed the view, and a save carries
+    // the name so that a restored battle goes on calling it.
     else if (name == "tl_set_script_on_act_controller")
         registerGlobalWithHelp(name, entry.help, entry.args, &F::setScriptOnActivateController);
     else

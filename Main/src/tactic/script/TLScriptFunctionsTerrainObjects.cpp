@@ -56,7 +56,10 @@ struct GridFit
     int size;
     float half;
     Ogre::Matrix4 pieceInverse;
-    float offset;
+    // How high above the ground the object stands, in the grid's height
+    // units: the script's height, which the piece's scale makes world units
+    // as it does the grid's own heights.
+    float lift;
 
     bool inside(const Ogre::Vector3& q) const
     {
@@ -97,7 +100,7 @@ void drapeVertices(Ogre::VertexData& data, const GridFit& fit, const Ogre::Matri
         position->baseVertexPointerToElement(base, &xyz);
         Ogre::Vector3 q = toGrid * Ogre::Vector3(xyz[0], xyz[1], xyz[2]);
         if (fit.inside(q))
-            q.y = fit.sample(q) + fit.offset + 0.5f;
+            q.y = fit.sample(q) + fit.lift + 0.5f;
         xyz[1] = (fromGrid * q).y;
         box.merge(Ogre::Vector3(xyz[0], xyz[1], xyz[2]));
     }
@@ -184,17 +187,20 @@ void drapePart(TLUnitMeshComponent& part, const GridFit& fit, Ogre::AxisAlignedB
     part.mEntity->setRenderQueueGroup(DRAPED_RENDER_QUEUE);
 }
 
-// The unit's origin on the ground: the clearance is measured in the grid's
-// height units scaled to the unit's own.
-void placeOrigin(Ogre::SceneNode& node, const GridFit& fit, float pieceScaleY)
+// The unit's origin stood at its lift over the ground.  The wanted place is
+// found in grid space and taken back through the unit's own transform, so
+// that the piece's and the unit's scales each count once.
+void placeOrigin(Ogre::SceneNode& node, const GridFit& fit)
 {
-    const Ogre::Vector3 q = fit.toGrid(node) * Ogre::Vector3::ZERO;
+    const Ogre::Matrix4 toGrid = fit.toGrid(node);
+    Ogre::Vector3 q = toGrid * Ogre::Vector3::ZERO;
     // Off the grid no sample tells the clearance: the unit keeps its height.
     if (!fit.inside(q))
         return;
-    const float factor = pieceScaleY / node.getScale().y;
-    const float clearance = q.y - fit.sample(q) * factor;
-    node.translate(Ogre::Vector3(0.0f, -clearance - fit.offset, 0.0f), Ogre::Node::TS_PARENT);
+    q.y = fit.sample(q) + fit.lift;
+    const Ogre::Vector3 local = toGrid.inverse() * q;
+    const Ogre::Vector3 move = node.getOrientation() * (node.getScale() * local);
+    node.translate(Ogre::Vector3(0.0f, move.y, 0.0f), Ogre::Node::TS_PARENT);
 }
 }
 
@@ -207,8 +213,7 @@ void TLScriptFunctions::createTerrainObjectBySize(TLUnit& unit, const TLTerrainP
         return;
     const Ogre::Vector3 scale = pieceNode->_getDerivedScale();
     const int size = piece.heightMap->size;
-    const GridFit fit{*piece.heightMap, size, float(size / 2), pieceNode->_getFullTransform().inverse(),
-                      scale.y * y};
+    const GridFit fit{*piece.heightMap, size, float(size / 2), pieceNode->_getFullTransform().inverse(), y};
     if (type == 0)
     {
         Ogre::AxisAlignedBox box;
@@ -217,7 +222,7 @@ void TLScriptFunctions::createTerrainObjectBySize(TLUnit& unit, const TLTerrainP
                 drapePart(*part, fit, box);
     }
     else
-        placeOrigin(*unitNode, fit, scale.y);
+        placeOrigin(*unitNode, fit);
     unitNode->translate(Ogre::Vector3(scale.x * fit.half, 0.0f, scale.z * fit.half), Ogre::Node::TS_PARENT);
 }
 

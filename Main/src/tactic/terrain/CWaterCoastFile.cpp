@@ -57,26 +57,56 @@ float distanceFromLine(const Ogre::Vector3& p, const Ogre::Vector3& a, const Ogr
 }
 
 // Drops points that add nothing to the shape: one nearly on its neighbours'
-// line, or on top of the point before it.
+// line, or on top of the point before it.  The polyline's ends always stay:
+// a skip that lands just short of the end would otherwise cut the coast off
+// before its last point.
 std::vector<Ogre::Vector3> simplified(const std::vector<Ogre::Vector3>& points)
 {
     std::vector<Ogre::Vector3> result{points.front()};
     const std::size_t k = points.size();
-    bool skipped = false;
-    for (std::size_t i = 1; i + 1 < k;)
+    std::size_t i = 1;
+    while (i + 1 < k)
     {
         const Ogre::Vector3& a = points[i - 1];
         const Ogre::Vector3& p = points[i];
         const Ogre::Vector3& b = points[i + 1];
-        skipped = a.distance(p) < 0.1f || distanceFromLine(p, a, b) < 0.3f;
+        const bool skipped = a.distance(p) < 0.1f || distanceFromLine(p, a, b) < 0.3f;
         result.push_back(skipped ? b : p);
         i += skipped ? 2 : 1;
     }
-    if (!skipped)
+    // Past the end only when the last step appended the last point itself.
+    if (i < k)
         result.push_back(points.back());
     return result;
 }
 
+// True for a cache read whole for this input; any other is logged as its
+// kind deserves and made again from the coast file.
+bool isUsableCache(CoastCacheRead read, const std::string& path)
+{
+    static const char* const FUNCTION = "CWaterCoastManager::loadCoastLineFromCache";
+    switch (read)
+    {
+    case CoastCacheRead::LOADED:
+        return true;
+    case CoastCacheRead::OTHER_KEY:
+        return false;
+    case CoastCacheRead::BROKEN:
+        logWarning(FUNCTION, "Water coast cache file " + path + " is shorter or longer than its counts announce; "
+                             "the coast is made again from its coast file.");
+        return false;
+    case CoastCacheRead::DAMAGED:
+        logWarning(FUNCTION, "Water coast cache file " + path + " does not match its check sum; the coast is made "
+                             "again from its coast file.");
+        return false;
+    case CoastCacheRead::OTHER_INPUT:
+        // A coast file edited under its old key, or its map laid elsewhere.
+        logInfo(FUNCTION, "Water coast cache file " + path + " was made from another coast file, height map or "
+                          "place; the coast is made again from its coast file.");
+        return false;
+    }
+    return false;
+}
 }
 
 std::optional<float> CWaterCoastManager::groundUnder(const Ogre::Vector3& point) const
@@ -188,7 +218,29 @@ std::string CWaterCoastManager::cachePath(const std::string& fileName) const
     return folder + fileName;
 }
 
-bool CWaterCoastManager::loadCoastLineFromCache(const std::string& fileName, std::uint32_t key,
+CoastCacheStamp CWaterCoastManager::cacheStamp(const std::string& text, std::uint32_t key) const
+{
+    // Raised whenever what a cache holds is made differently.
+    const std::uint32_t makingVersion = 2;
+    std::uint64_t digest = coastDigest(&makingVersion, sizeof makingVersion);
+    digest = coastDigest(text.data(), text.size(), digest);
+    Ogre::Matrix4 world;
+    mPiece->getWorldTransform(&world);
+    digest = coastDigest(world[0], 16 * sizeof(float), digest);
+    digest = coastDigest(&mPiece->waterLevel, sizeof(float), digest);
+    const float waveLength = tuning(mHost).length;
+    digest = coastDigest(&waveLength, sizeof waveLength, digest);
+    if (const ROAMHeightMap* grid = mPiece->heightMap.get())
+    {
+        digest = coastDigest(&grid->size, sizeof grid->size, digest);
+        for (int z = 0; z < grid->size; ++z)
+            digest = coastDigest(&grid->heights[std::size_t(z) * std::size_t(grid->stride())],
+                                 std::size_t(grid->size) * sizeof(float), digest);
+    }
+    return {key, digest};
+}
+
+bool CWaterCoastManager::loadCoastLineFromCache(const std::string& fileName, const CoastCacheStamp& stamp,
                                                 std::vector<CoastVertex>& strip)
 {
     strip.clear();
@@ -200,7 +252,7 @@ bool CWaterCoastManager::loadCoastLineFromCache(const std::string& fileName, std
     {
         const std::uint8_t* bytes = file.mapView(0);
         if (bytes != nullptr)
-            read = decodeCoastCache(bytes, file.size(), key, content);
+            read = decodeCoastCache(bytes, file.size(), stamp, content);
         file.close();
     }
     else
@@ -210,15 +262,8 @@ bool CWaterCoastManager::loadCoastLineFromCache(const std::string& fileName, std
         if (std::filesystem::file_size(path, error) != 0 || error)
             return false;
     }
-    if (read == CoastCacheRead::OTHER_KEY)
+    if (!isUsableCache(read, path))
         return false;
-    if (read == CoastCacheRead::BROKEN)
-    {
-        logWarning("CWaterCoastManager::loadCoastLineFromCache",
-                   "Water coast cache file " + path + " is shorter or longer than its counts announce; the coast is "
-                   "made again from its coast file.");
-        return false;
-    }
     strip = std::move(content.strip);
     mSeaward.insert(mSeaward.end(), content.seaward.begin(), content.seaward.end());
     mShore.insert(mShore.end(), content.shore.begin(), content.shore.end());
@@ -226,7 +271,7 @@ bool CWaterCoastManager::loadCoastLineFromCache(const std::string& fileName, std
     return true;
 }
 
-bool CWaterCoastManager::saveCoastLineToCache(const std::string& fileName, std::uint32_t key,
+bool CWaterCoastManager::saveCoastLineToCache(const std::string& fileName, const CoastCacheStamp& stamp,
                                               const std::vector<CoastVertex>& strip)
 {
     const std::string path = cachePath(fileName);
@@ -241,7 +286,7 @@ bool CWaterCoastManager::saveCoastLineToCache(const std::string& fileName, std::
         return false;
     }
     CoastCacheContent content{strip, mSeaward, mShore, mDirections};
-    const std::string bytes = encodeCoastCache(key, content);
+    const std::string bytes = encodeCoastCache(stamp, content);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
     if (!out)
@@ -334,7 +379,8 @@ bool CWaterCoastManager::createCoastLineFromFile(const std::string& name, bool c
     // What the scan found stays when the file turns out unusable.
     const std::vector<Ogre::Vector3> seaward(mSeaward), shore(mShore), directions(mDirections);
     clearCoast();
-    if (!cached || !loadCoastLineFromCache(resource, file.key, mStrip))
+    const CoastCacheStamp stamp = cached ? cacheStamp(text, file.key) : CoastCacheStamp{file.key, 0};
+    if (!cached || !loadCoastLineFromCache(resource, stamp, mStrip))
     {
         if (!parsed)
             logError(FUNCTION, "Coast file " + name + " is malformed: " + error + "; the coast of the height grid stays.");
@@ -347,7 +393,7 @@ bool CWaterCoastManager::createCoastLineFromFile(const std::string& name, bool c
             return false;
         }
         if (cached)
-            saveCoastLineToCache(resource, file.key, mStrip);
+            saveCoastLineToCache(resource, stamp, mStrip);
     }
     buildCoastLine(camera);
     return true;

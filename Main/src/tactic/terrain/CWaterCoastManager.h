@@ -17,6 +17,7 @@ class CoastWave;
 class TLSimpleRenderable;
 class TLTerrainHost;
 class TLTerrainPiece;
+struct CoastCacheStamp;
 struct CoastFileText;
 
 namespace Ogre
@@ -64,8 +65,16 @@ public:
     void buildCoastLine(Ogre::Camera* camera);
     Ogre::SceneNode* getWaveNode();
 
-    bool loadCoastLineFromCache(const std::string& fileName, std::uint32_t key, std::vector<CoastVertex>& strip);
-    bool saveCoastLineToCache(const std::string& fileName, std::uint32_t key, const std::vector<CoastVertex>& strip);
+    // The cache counts only when it was made from this very input and is
+    // whole; any other is left for the coast file to make again.
+    bool loadCoastLineFromCache(const std::string& fileName, const CoastCacheStamp& stamp,
+                                std::vector<CoastVertex>& strip);
+    bool saveCoastLineToCache(const std::string& fileName, const CoastCacheStamp& stamp,
+                              const std::vector<CoastVertex>& strip);
+    // What a cache of the coast file `text` (of key `key`) must have been made
+    // from on this piece: the text, the height grid, the piece's place and
+    // water level, and the wave length the coast points are laid with.
+    CoastCacheStamp cacheStamp(const std::string& text, std::uint32_t key) const;
     // Appends six strip vertices and one coast point for every segment of the
     // polyline (world points) that lies at the water.
     void addCoastPolyline(const std::vector<Ogre::Vector3>& points, std::vector<CoastVertex>& strip);

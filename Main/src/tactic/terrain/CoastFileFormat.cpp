@@ -11,6 +11,8 @@ namespace
 {
 const std::size_t WORD = 4;
 const std::size_t POINT_BYTES = 3 * sizeof(float);
+// The input digest and the check sum behind the points.
+const std::size_t TRAILER_BYTES = 2 * sizeof(std::uint64_t);
 
 // The stream of white-space separated tokens, with the checks every field needs.
 class Tokens
@@ -119,6 +121,13 @@ std::uint32_t wordAt(const std::uint8_t* bytes)
     return value;
 }
 
+std::uint64_t longWordAt(const std::uint8_t* bytes)
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
 void copyPoints(const std::uint8_t* from, std::size_t count, std::vector<Ogre::Vector3>& to)
 {
     to.resize(count);
@@ -160,12 +169,12 @@ bool parseCoastFile(const std::string& text, CoastFileText& out, std::string& er
     return true;
 }
 
-CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, std::uint32_t key,
+CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, const CoastCacheStamp& stamp,
                                 CoastCacheContent& out)
 {
     if (size < WORD)
         return CoastCacheRead::BROKEN;
-    if (wordAt(bytes) != key)
+    if (wordAt(bytes) != stamp.key)
         return CoastCacheRead::OTHER_KEY;
     // Every count is measured against the bytes left before anything is copied.
     std::size_t offset = WORD;
@@ -177,12 +186,18 @@ CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, std
         return CoastCacheRead::BROKEN;
     const std::size_t stripOffset = offset;
     offset += vertices * sizeof(CoastVertex);
-    if (size - offset < WORD)
+    if (size - offset < WORD + TRAILER_BYTES)
         return CoastCacheRead::BROKEN;
     const std::size_t points = wordAt(bytes + offset);
     offset += WORD;
-    if (points > (size - offset) / (3 * POINT_BYTES) || size - offset != points * 3 * POINT_BYTES)
+    const std::size_t left = size - offset - TRAILER_BYTES;
+    if (points > left / (3 * POINT_BYTES) || left != points * 3 * POINT_BYTES)
         return CoastCacheRead::BROKEN;
+    const std::size_t checked = size - sizeof(std::uint64_t);
+    if (longWordAt(bytes + checked) != coastDigest(bytes, checked))
+        return CoastCacheRead::DAMAGED;
+    if (longWordAt(bytes + checked - sizeof(std::uint64_t)) != stamp.input)
+        return CoastCacheRead::OTHER_INPUT;
 
     out.strip.resize(vertices);
     if (vertices > 0)
@@ -193,15 +208,29 @@ CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, std
     return CoastCacheRead::LOADED;
 }
 
-std::string encodeCoastCache(std::uint32_t key, const CoastCacheContent& content)
+std::string encodeCoastCache(const CoastCacheStamp& stamp, const CoastCacheContent& content)
 {
     std::string out;
-    appendWord(out, key);
+    appendWord(out, stamp.key);
     appendWord(out, std::uint32_t(content.strip.size()));
     appendBytes(out, content.strip.data(), content.strip.size());
     appendWord(out, std::uint32_t(content.seaward.size()));
     for (const std::vector<Ogre::Vector3>* points : {&content.seaward, &content.shore, &content.directions})
         for (const Ogre::Vector3& point : *points)
             appendBytes(out, point.ptr(), 3);
+    appendBytes(out, &stamp.input, 1);
+    const std::uint64_t check = coastDigest(out.data(), out.size());
+    appendBytes(out, &check, 1);
     return out;
+}
+
+std::uint64_t coastDigest(const void* bytes, std::size_t size, std::uint64_t hash)
+{
+    const auto* byte = static_cast<const std::uint8_t*>(bytes);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        hash ^= byte[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }

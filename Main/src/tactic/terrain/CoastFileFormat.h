@@ -20,7 +20,10 @@
 //
 // The cache is binary, little-endian, unpadded: the key, n, n CoastVertex
 // records, m, then m seaward points, m shore points and m directions (three
-// floats each).
+// floats each); then two 64-bit words: the digest of what the coast was made
+// from and a check sum of every byte before it.  The key alone cannot tell a
+// cache of the same key made from another file, grid or place, nor one that
+// was damaged on disk.
 
 struct CoastFilePolyline
 {
@@ -49,15 +52,30 @@ struct CoastCacheContent
     std::vector<Ogre::Vector3> directions;
 };
 
+// What a cache must have been made from to be used: the coast file's key and
+// the digest of its input (see CWaterCoastManager::cacheStamp).
+struct CoastCacheStamp
+{
+    std::uint32_t key = 0;
+    std::uint64_t input = 0;
+};
+
 enum class CoastCacheRead
 {
     LOADED,
     OTHER_KEY,
     // Shorter or longer than its counts announce.
-    BROKEN
+    BROKEN,
+    // Its bytes do not match its check sum.
+    DAMAGED,
+    // Whole, of the right key, but made from another input.
+    OTHER_INPUT
 };
 
 // Reads nothing outside bytes[0, size); `out` is only changed when LOADED.
-CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, std::uint32_t key,
+CoastCacheRead decodeCoastCache(const std::uint8_t* bytes, std::size_t size, const CoastCacheStamp& stamp,
                                 CoastCacheContent& out);
-std::string encodeCoastCache(std::uint32_t key, const CoastCacheContent& content);
+std::string encodeCoastCache(const CoastCacheStamp& stamp, const CoastCacheContent& content);
+
+// 64-bit FNV-1a of the bytes, going on from `hash` (a digest so far).
+std::uint64_t coastDigest(const void* bytes, std::size_t size, std::uint64_t hash = 0xcbf29ce484222325ull);

@@ -112,6 +112,43 @@ TEST_F(TLPlayerPlaneCommandsTest, gearAndBaysDrawAsEveryMachineDoes)
     EXPECT_EQ(std::vector<std::string>{"IDS_NO_OPEN_BAYS"}, shownKeys());
 }
 
+TEST_F(TLPlayerPlaneCommandsTest, thePlayersLoweredGearStaysDownWhereAComputerPilotsWouldGoUp)
+{
+    TLAirUnit& plane = flown("Zeke");
+    if (!plane.MovableComponents->hasComponentSet("wheels"))
+        MovableParts::addMovablePart(plane, "Gear", "wheels", 0.0f);
+    TLPlaneUnitData& data = *plane.getPlaneData();
+    // The table of each seed holds draws below 0.005 among an aircraft's
+    // first 1,500 steps; the computer's run below shows they came.
+    const std::uint32_t seeds[] = {1, 5, 42, 2026, 4711};
+    constexpr int STEPS = 1500;
+    for (const bool player : {true, false})
+        for (const std::uint32_t seed : seeds)
+        {
+            SCOPED_TRACE(std::string(player ? "player" : "computer") + ", seed " + std::to_string(seed));
+            if (!player)
+                plane.setController(nullptr);
+            plane.setPosition(Ogre::Vector3(0.0f, 1500.0f, 0.0f));
+            // The player lowers it with his key; the computer's stands lowered.
+            data.wheels = player ? 0.0f : 1.0f;
+            if (player)
+                ASSERT_TRUE(send(Cmd::GEAR, 0.0f, &plane));
+            ASSERT_FLOAT_EQ(1.0f, data.wheels);
+            plane.MovableComponents->setTargetState("wheels", 1.0f);
+            OgreExt::Math::buildRandTable(seed);
+            bool stayedDown = true;
+            for (int step = 0; step < STEPS && !plane.isDead(); ++step)
+            {
+                ASSERT_EQ(0, plane.LandingStatus) << "step " << step;
+                manager->update(0.03f);
+                stayedDown = stayedDown && data.wheels == 1.0f
+                             && plane.MovableComponents->getComponentSet("wheels")->mTargetState == 1.0f;
+            }
+            ASSERT_FALSE(plane.isDead());
+            EXPECT_EQ(player, stayedDown);
+        }
+}
+
 TEST_F(TLPlayerPlaneCommandsTest, flapsStepFromTheirSetsStateAndSoundOnlyWhileTheyMove)
 {
     TLAirUnit& plane = flown("Zeke");

@@ -35,7 +35,6 @@ struct WrittenUnit
     std::int32_t player;
     Ogre::Vector3 position;
     Ogre::Quaternion orientation;
-    bool ship;
 };
 
 class TacticLevelMissionFileScriptTest : public testing::Test
@@ -68,7 +67,7 @@ protected:
         std::map<std::string, WrittenUnit> found;
         for (const TLUnit* unit : units().getUnitsInNameOrder())
             if ((unit->isShip() && !unit->isGround()) || (unit->Flags & TLUnit::UF_IS_PLANE) != 0)
-                found[unit->Name] = {unit->getPlayerId(), unit->getPosition(), unit->getOrientation(), unit->isShip()};
+                found[unit->Name] = {unit->getPlayerId(), unit->getPosition(), unit->getOrientation()};
         return found;
     }
     bool scriptTrue(const std::string& expression)
@@ -154,12 +153,9 @@ TEST_F(TacticLevelMissionFileScriptTest, aWrittenMissionLoadsBackWithTheSameUnit
         ASSERT_EQ(1u, after.count(name));
         const WrittenUnit& loaded = after.at(name);
         EXPECT_EQ(unit.player, loaded.player);
-        // A ship is made at the sea's level; its height is the waves'.
+        // A ship too stands at the height the file holds, where the waves had it.
         for (int axis : {0, 1, 2})
-            if (axis != 1 || !unit.ship)
-            {
-                EXPECT_NEAR(unit.position[axis], loaded.position[axis], 1e-6) << axis;
-            }
+            EXPECT_NEAR(unit.position[axis], loaded.position[axis], 1e-6) << axis;
         for (int part = 0; part < 4; ++part)
             EXPECT_NEAR(unit.orientation[part], loaded.orientation[part], 1e-6) << part;
     }

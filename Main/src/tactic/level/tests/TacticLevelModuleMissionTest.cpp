@@ -60,14 +60,18 @@ struct UnitMakingHost : TLUnitHost
                     const std::string&) override
     {
         asked.push_back(templateName);
-        if (missing.count(templateName) == 0)
-            module.getUnitManager()->add(
-                TLUnitRef(new TLUnit(name, makeObjectAttribute(templateName), module.getUnitRoot())));
+        if (missing.count(templateName) != 0)
+            return;
+        TLUnitRef unit(new TLUnit(name, makeObjectAttribute(templateName), module.getUnitRoot()));
+        unit->IsShip = ships.count(templateName) != 0;
+        module.getUnitManager()->add(unit);
     }
 
     TacticLevelModule& module;
     std::vector<std::string> asked;
     std::set<std::string> missing{"Broken"};
+    // Templates whose units are ships (ground units count as ships).
+    std::set<std::string> ships;
 };
 
 std::string childText(const ObjectAttributeRef& object, const std::string& name)
@@ -469,6 +473,44 @@ TEST_F(TacticLevelModuleMissionTest, hostileMissionUnitsGetASoundPlaceAndTurnOrA
         EXPECT_EQ(c.position, made->Pos);
         EXPECT_TRUE(made->getSceneNode()->getOrientation().equals(c.orientation, Ogre::Degree(0.1f)))
             << made->getSceneNode()->getOrientation();
+    }
+    deactivate(module);
+}
+
+TEST_F(TacticLevelModuleMissionTest, missionShipsStandAtTheHeightTheFileHolds)
+{
+    TacticLevelModule& module = activateWithUnits();
+    host->ships = {"Hull", "Tank"};
+    struct Case
+    {
+        const char* what;
+        const char* templateName;
+        const char* position;
+        Ogre::Vector3 expected;
+    };
+    const Case cases[] = {
+        {"a ship at the sea's level", "Ships.Hull.Prototype", "x=\"10\" y=\"0\" z=\"20\"", {10, 0, 20}},
+        {"a ship below it", "Ships.Hull.Prototype", "x=\"10\" y=\"-4.5\" z=\"20\"", {10, -4.5f, 20}},
+        {"a ground unit ashore", "Ground.Tank.Prototype", "x=\"-30\" y=\"42.25\" z=\"5\"", {-30, 42.25f, 5}},
+        {"a ship whose height is no number", "Ships.Hull.Prototype", "x=\"10\" y=\"nan\" z=\"20\"", {10, 0, 20}},
+        {"a ship beyond the world's height", "Ships.Hull.Prototype", "x=\"10\" y=\"1e30\" z=\"20\"", {10, 0, 20}},
+        {"a plain unit", "Plain", "x=\"1\" y=\"7\" z=\"2\"", {1, 7, 2}},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        module.getUnitManager()->remove("U");
+        module.getUnitManager()->onlyGraphUpdate();
+        const std::string file =
+            writeMission("height" + std::to_string(index++) + ".mis", "<MissionName value=\"height\"/>",
+                         "<Units>" + unitElement("U", c.templateName, 0, std::string("<Position ") + c.position + "/>") +
+                             "</Units>");
+        ASSERT_TRUE(module.loadMission(file));
+        TLUnit* made = unit(module, "U");
+        ASSERT_NE(nullptr, made);
+        EXPECT_EQ(c.expected, made->getPosition());
+        EXPECT_EQ(c.expected, made->Pos);
     }
     deactivate(module);
 }

@@ -207,6 +207,71 @@ TEST_F(TacticLevelReinforcementsTest, aLargeReserveThatTheLimitsWouldCutToATrick
     EXPECT_EQ("Defend3", placer->getActiveZoneName(1));
 }
 
+TEST_F(TacticLevelReinforcementsTest, theWavesShipsDeployInTheAreaChosenForItNotInTheFarthest)
+{
+    // Three areas wide enough for a destroyer's slot; the first, far out at
+    // sea, is the player's area farthest from his rival's, and a wave picks
+    // its area from the last.
+    const Ogre::Vector3 farOut(6000.0f, 0.0f, -6000.0f);
+    TLArea* farthest = zone("Defend1", farOut.x, farOut.z, 1000.0f, 1000.0f);
+    zone("Defend2", AREA_B.x, AREA_B.z, 1000.0f, 1000.0f);
+    zone("Defend3", AREA_A.x, AREA_A.z, 1000.0f, 1000.0f);
+    ASSERT_NE(nullptr, farthest);
+    std::vector<TLArea*> own;
+    std::vector<TLArea*> rival;
+    placer->getPlayerAreas(own, 1);
+    placer->getPlayerAreas(rival, 0);
+    ASSERT_FALSE(rival.empty());
+    const auto distanceToRival = [&rival](const TLArea* area) {
+        float sum = 0.0f;
+        for (const TLArea* other : rival)
+            sum += BattlePlacer::getAreaPosition(*area).distance(BattlePlacer::getAreaPosition(*other));
+        return sum;
+    };
+    for (const TLArea* area : own)
+        ASSERT_LE(distanceToRival(area), distanceToRival(farthest)) << area->getName();
+
+    struct Case
+    {
+        const char* label;
+        std::vector<Ogre::Vector3> held;   // where ships of the player stand
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"every area free", {}, "Defend3"},
+        {"the last area holds ships", {AREA_A}, "Defend2"},
+        {"only the farthest area is free", {AREA_A, AREA_B}, "Defend1"},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::vector<TLUnit*> placed;
+        for (const Ogre::Vector3& at : c.held)
+        {
+            placed.push_back(standing("Unit_Holder" + std::to_string(++number), CRUISER_PATH, at));
+            ASSERT_NE(nullptr, placed.back());
+        }
+        const std::string name = "Unit_Wave" + std::to_string(++number);
+        SharedRef<DelayedUnitInfo> ship(new DelayedUnitInfo(startingRecord(name, DESTROYER_PATH), 1, newNode(1)));
+        ship->getUnitType();
+        placer->mDelayedUnitsByPlayer[1].emplace(DESTROYER_PATH, ship);
+        placer->mActiveZoneNames[1] = "Attack1";
+
+        placer->createReinforcementUnits(1);
+        EXPECT_EQ(c.chosen, placer->getActiveZoneName(1));
+        TLUnit* made = unit(name);
+        ASSERT_NE(nullptr, made);
+        const TLArea* chosen = theTLAreaManager->getArea(c.chosen);
+        ASSERT_NE(nullptr, chosen);
+        EXPECT_TRUE(chosen->isInside(made->getPosition())) << made->getPosition();
+        placed.push_back(made);
+        for (TLUnit* moved : placed)
+            placer->moveUnitTo(moved, ASIDE + Ogre::Vector3(float(++number) * 150.0f, 0.0f, 0.0f),
+                               BattlePlacer::MODE_NO_COLLISION_TEST);
+    }
+}
+
 namespace
 {
 // The sample fleet battle with room for one ship a side on the map: the

@@ -208,13 +208,10 @@ TEST_F(TLScriptFunctionsTerrainObjectsTest, aPlacedUnitStandsItsOriginOnTheGroun
         const char* label;
         Ogre::Vector3 point;   // a script's point, from the grid's centre
         bool overGrid;
-        // The point's height counts once in the piece's scale and is taken
-        // off twice: the unit ends that many units below the ground.
-        float belowGround = 0.0f;
     };
     const Case cases[] = {
         {"inside", {10.5f, 0, 20.5f}, true},
-        {"lifted", {-100.5f, 7, 90.5f}, true, 7.0f},
+        {"lifted", {-100.5f, 7, 90.5f}, true},
         {"first sample", {-127.5f, 0, -127.5f}, true},
         {"beyond the far edge", {128, 3, 0}, false},
         {"before the near edge", {-129, 0, 0}, false},
@@ -230,11 +227,39 @@ TEST_F(TLScriptFunctionsTerrainObjectsTest, aPlacedUnitStandsItsOriginOnTheGroun
         EXPECT_EQ(start.x + PIECE_SCALE.x * 128, at.x);
         EXPECT_EQ(start.z + PIECE_SCALE.z * 128, at.z);
         if (c.overGrid)
-            EXPECT_NEAR(groundUnder(at, 0.0f) - c.belowGround, at.y, 1e-3f);
+            EXPECT_NEAR(groundUnder(at, c.point.y), at.y, 1e-3f);
         else
             EXPECT_EQ(start.y, at.y);
         // Placing moves the unit, never its model.
         EXPECT_EQ(PLATE_MESH, entityOf(*unit)->getMesh()->getName());
+    }
+}
+
+TEST_F(TLScriptFunctionsTerrainObjectsTest, aGivenHeightLiftsTheObjectThatHighOverTheGroundDrapedOrPlaced)
+{
+    struct Case
+    {
+        int type;
+        float height;   // the script's point's height, in the grid's units
+    };
+    const Case cases[] = {{1, 7.0f}, {1, -3.0f}, {1, 0.25f}, {0, 7.0f}, {0, -3.0f}};
+    int made = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.height));
+        const Ogre::Vector3 point(-60.5f + float(made) * 20.0f, c.height, 30.5f);
+        const TLUnitRef unit = plateUnit("lifted" + std::to_string(made++), PIECE_POSITION + PIECE_SCALE * point);
+        TLScriptFunctions::createTerrainObjectBySize(*unit, *piece, c.type, c.height);
+        if (c.type != 0)
+        {
+            const Ogre::Vector3 at = unit->getSceneNode()->getPosition();
+            EXPECT_NEAR(groundUnder(at, c.height), at.y, 1e-3f);
+            continue;
+        }
+        const std::vector<Ogre::Vector3> points = worldVertices(*unit);
+        ASSERT_EQ(9u, points.size());
+        for (const Ogre::Vector3& vertex : points)
+            EXPECT_NEAR(groundUnder(vertex, c.height + 0.5f), vertex.y, 1e-3f) << vertex;
     }
 }
 

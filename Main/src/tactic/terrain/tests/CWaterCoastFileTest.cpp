@@ -1,6 +1,7 @@
 #include "CoastTestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 namespace
@@ -42,6 +43,12 @@ protected:
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CoastVertex)) == 0);
     }
 
+    // The stamp a load of `text` on the test's piece asks of its cache.
+    CoastCacheStamp stampOf(const std::string& text, std::uint32_t key)
+    {
+        return CWaterCoastManager(&piece, &host, engine.scene->getRootSceneNode(), true).cacheStamp(text, key);
+    }
+
     CoastCacheContent contentOf(const CWaterCoastManager& manager) const
     {
         return {manager.getStripVertices(), manager.getSeawardPoints(), manager.getShorePoints(),
@@ -73,9 +80,10 @@ TEST_F(CWaterCoastFileTest, theKeyIsTheLeadingNumberOfTheFirstTokenAndPicksTheCa
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.firstToken);
-        writeCache("isle.coast", encodeCoastCache(c.cacheKey, cached));
+        const std::string text = std::string(c.firstToken) + " 1 64  shore 2  10 10 0  20 10 0";
+        writeCache("isle.coast", encodeCoastCache(stampOf(text, c.cacheKey), cached));
         piece.rays = 0;
-        ASSERT_TRUE(loadFile(std::string(c.firstToken) + " 1 64  shore 2  10 10 0  20 10 0"));
+        ASSERT_TRUE(loadFile(text));
         EXPECT_EQ(c.cacheUsed, piece.rays == 0);
         EXPECT_EQ(c.cacheUsed, sameVertices(cached.strip, coast->getStripVertices()));
     }
@@ -216,6 +224,36 @@ TEST_F(CWaterCoastFileTest, simplificationDropsAPointNearlyOnItsNeighboursLine)
     EXPECT_TRUE(strip.empty());
 }
 
+TEST_F(CWaterCoastFileTest, aSimplifiedPolylineStillEndsAtItsLastPoint)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Ogre::Vector3> points;
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {"the skipped point's neighbour is the last", {{0, 0, 0}, {10, 0, 0.2f}, {20, 0, 0}}, 1},
+        {"a skip just before the last point", {{0, 0, 0}, {10, 0, 0.2f}, {20, 0, 0}, {30, 0, 5}}, 2},
+        {"a skip after a kept point", {{0, 0, 0}, {10, 0, 5}, {20, 0, 5.2f}, {30, 0, 5}, {40, 0, 0}}, 3},
+        {"a point on top of the one before", {{0, 0, 0}, {0.05f, 0, 0}, {20, 0, 10}, {40, 0, 0}}, 2},
+        {"nothing to skip", {{0, 0, 0}, {10, 0, 5}, {20, 0, 0}}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CWaterCoastManager& manager = makeCoast();
+        std::vector<CoastVertex> strip;
+        manager.addCoastPolyline(c.points, strip);
+        ASSERT_EQ(6 * c.segments, strip.size());
+        // The last segment's far edge (vertices 4 and 5) is centred on the
+        // polyline's last point: the water is everywhere, so no end moved.
+        const Ogre::Vector3 end = 0.5f * (coastVertexPosition(strip[strip.size() - 2]) + coastVertexPosition(strip.back()));
+        EXPECT_NEAR(c.points.back().x, end.x, 1e-4f);
+        EXPECT_NEAR(c.points.back().z, end.z, 1e-4f);
+    }
+}
+
 TEST_F(CWaterCoastFileTest, aRepeatedPolylineNameRegeneratesTheFirstPartWithTheSecond)
 {
     const std::string first = " 2  10 10 0  20 10 0";
@@ -331,22 +369,25 @@ TEST_F(CWaterCoastFileTest, aMalformedOrMissingFileKeepsTheScannedCoast)
 
 TEST_F(CWaterCoastFileTest, aGeneratedCoastIsCachedAndTheNextLoadCastsNoRay)
 {
-    ASSERT_TRUE(freshLoad("31 2 64  north 4  5 5 0  30 6 0  45 20 0  46 40 0  south 3  5 50 0  20 52 0  28 60 0"));
+    const std::string text = "31 2 64  north 4  5 5 0  30 6 0  45 20 0  46 40 0  south 3  5 50 0  20 52 0  28 60 0";
+    ASSERT_TRUE(freshLoad(text));
     EXPECT_GT(piece.rays, 0);
     EXPECT_EQ(1, piece.forcedUpdates);
     const CoastCacheContent made = contentOf(*coast);
     ASSERT_FALSE(made.strip.empty());
-    EXPECT_EQ(encodeCoastCache(31, made), readCache("isle.coast"));
+    const CoastCacheStamp stamp = stampOf(text, 31);
+    EXPECT_EQ(encodeCoastCache(stamp, made), readCache("isle.coast"));
 
     piece.rays = 0;
-    ASSERT_TRUE(loadFile("31 2 64  north 4  5 5 0  30 6 0  45 20 0  46 40 0  south 3  5 50 0  20 52 0  28 60 0"));
+    ASSERT_TRUE(loadFile(text));
     EXPECT_EQ(0, piece.rays);
-    EXPECT_EQ(encodeCoastCache(31, made), encodeCoastCache(31, contentOf(*coast)));
+    EXPECT_EQ(encodeCoastCache(stamp, made), encodeCoastCache(stamp, contentOf(*coast)));
 
     // Another key: generated again and the cache written anew.
-    ASSERT_TRUE(loadFile("32 2 64  north 2  5 5 0  30 6 0  south 0"));
+    const std::string other = "32 2 64  north 2  5 5 0  30 6 0  south 0";
+    ASSERT_TRUE(loadFile(other));
     EXPECT_GT(piece.rays, 0);
-    EXPECT_EQ(encodeCoastCache(32, contentOf(*coast)), readCache("isle.coast"));
+    EXPECT_EQ(encodeCoastCache(stampOf(other, 32), contentOf(*coast)), readCache("isle.coast"));
 }
 
 TEST_F(CWaterCoastFileTest, aCacheThatDoesNotHoldWhatItAnnouncesIsStale)
@@ -354,7 +395,7 @@ TEST_F(CWaterCoastFileTest, aCacheThatDoesNotHoldWhatItAnnouncesIsStale)
     CoastCacheContent one;
     one.strip.resize(6);
     one.seaward = one.shore = one.directions = {{1, 2, 3}};
-    const std::string valid = encodeCoastCache(7, one);
+    const std::string valid = encodeCoastCache(stampOf(TWO_POINTS, 7), one);
     std::string hugeCount = valid;
     const std::uint32_t big = 0x80000000u;
     std::memcpy(&hugeCount[4], &big, 4);
@@ -386,7 +427,61 @@ TEST_F(CWaterCoastFileTest, aCacheThatDoesNotHoldWhatItAnnouncesIsStale)
         EXPECT_GT(piece.rays, 0);
         EXPECT_EQ(1, log.count("WARNING: In function CWaterCoastManager::loadCoastLineFromCache: Water coast cache "
                                "file " + cacheFolder() + "isle.coast"));
-        EXPECT_EQ(encodeCoastCache(7, contentOf(*coast)), readCache("isle.coast"));
+        EXPECT_EQ(encodeCoastCache(stampOf(TWO_POINTS, 7), contentOf(*coast)), readCache("isle.coast"));
+    }
+}
+
+TEST_F(CWaterCoastFileTest, aCacheOfTheRightKeyIsUsedOnlyForItsOwnInputAndOnlyWhole)
+{
+    const std::string text = "5 1 64  shore 3  10 10 0  20 12 0  30 10 0";
+    const SharedRef<ROAMHeightMap> grid = piece.heightMap;
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::function<void()> change;
+        bool used;
+        const char* warning;
+    };
+    // One byte of the cache written for `text`, turned over.
+    const auto flipByte = [this](std::size_t offset) {
+        return [this, offset] {
+            std::string bytes = readCache("isle.coast");
+            bytes[offset] = char(bytes[offset] ^ 0x40);
+            writeCache("isle.coast", bytes);
+        };
+    };
+    const Case cases[] = {
+        {"the same input", text, [] {}, true, nullptr},
+        {"another coast file under the same key", "5 1 64  shore 2  10 30 0  30 30 0", [] {}, false, nullptr},
+        {"the piece laid elsewhere", text, [this] { piece.world.makeTrans(100.0f, 0.0f, 50.0f); }, false, nullptr},
+        {"another height grid", text,
+         [this] { piece.heightMap = SharedRef<ROAMHeightMap>(new ROAMHeightMap(TerrainTestEngine::flatImage(64, 20.0f))); },
+         false, nullptr},
+        {"a vertex damaged on disk", text, flipByte(8 + 24 + 1), false, "does not match its check sum"},
+        {"a coast point damaged on disk", text, flipByte(8 + 2 * 6 * 24 + 4 + 2), false, "does not match its check sum"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        piece.world = Ogre::Matrix4::IDENTITY;
+        piece.heightMap = grid;
+        ASSERT_TRUE(freshLoad(text));
+        c.change();
+        // What the coast file makes on the piece as it now is, without a cache.
+        engine.writeScratchBytes("isle.coast", c.text);
+        ASSERT_TRUE(makeCoast().createCoastLineFromFile("res:\\isle.coast", false));
+        const CoastCacheContent made = contentOf(*coast);
+        ASSERT_FALSE(made.strip.empty());
+
+        log.lines.clear();
+        piece.rays = 0;
+        ASSERT_TRUE(loadFile(c.text));
+        EXPECT_EQ(c.used, piece.rays == 0);
+        EXPECT_EQ(encodeCoastCache(stampOf(c.text, 5), made), encodeCoastCache(stampOf(c.text, 5), contentOf(*coast)));
+        EXPECT_EQ(c.warning != nullptr ? 1 : 0, log.count(c.warning != nullptr ? c.warning : "WARNING"));
+        // Made again, it is cached for the next load.
+        EXPECT_EQ(encodeCoastCache(stampOf(c.text, 5), made), readCache("isle.coast"));
     }
 }
 
@@ -398,22 +493,23 @@ TEST(CoastCacheFormat, everyCutOfAValidCacheIsRefusedWithoutReadingPastItsEnd)
     content.seaward = {{1, 2, 3}, {4, 5, 6}};
     content.shore = {{7, 8, 9}, {1, 1, 1}};
     content.directions = {{0, 0, 1}, {1, 0, 0}};
-    const std::string valid = encodeCoastCache(99, content);
-    ASSERT_EQ(4u + 4u + 12u * 24u + 4u + 2u * 36u, valid.size());
+    const CoastCacheStamp stamp{99, 0x0123456789abcdefull};
+    const std::string valid = encodeCoastCache(stamp, content);
+    ASSERT_EQ(4u + 4u + 12u * 24u + 4u + 2u * 36u + 16u, valid.size());
     // Each cut in a buffer of exactly its size: AddressSanitizer sees any read beyond.
     for (std::size_t size = 0; size < valid.size(); ++size)
     {
         const std::vector<std::uint8_t> bytes(valid.begin(), valid.begin() + std::ptrdiff_t(size));
         CoastCacheContent out;
-        const CoastCacheRead read = decodeCoastCache(bytes.data(), bytes.size(), 99, out);
+        const CoastCacheRead read = decodeCoastCache(bytes.data(), bytes.size(), stamp, out);
         EXPECT_EQ(CoastCacheRead::BROKEN, read) << size;
         EXPECT_TRUE(out.strip.empty());
     }
     const std::vector<std::uint8_t> whole(valid.begin(), valid.end());
     CoastCacheContent out;
-    ASSERT_EQ(CoastCacheRead::LOADED, decodeCoastCache(whole.data(), whole.size(), 99, out));
-    EXPECT_EQ(valid, encodeCoastCache(99, out));
-    EXPECT_EQ(CoastCacheRead::OTHER_KEY, decodeCoastCache(whole.data(), whole.size(), 98, out));
+    ASSERT_EQ(CoastCacheRead::LOADED, decodeCoastCache(whole.data(), whole.size(), stamp, out));
+    EXPECT_EQ(valid, encodeCoastCache(stamp, out));
+    EXPECT_EQ(CoastCacheRead::OTHER_KEY, decodeCoastCache(whole.data(), whole.size(), {98, stamp.input}, out));
 }
 
 TEST_F(CWaterCoastFileTest, anUnwritableCacheIsLoggedAndTheGeneratedCoastIsUsed)

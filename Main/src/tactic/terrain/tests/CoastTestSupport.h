@@ -171,7 +171,7 @@ protected:
     void loadCoast(CWaterCoastManager& manager, const CoastCacheContent& content)
     {
         engine.writeScratchBytes("given.coast", "4242 0 1");
-        writeCache("given.coast", encodeCoastCache(4242, content));
+        writeCache("given.coast", encodeCoastCache(manager.cacheStamp("4242 0 1", 4242), content));
         ASSERT_TRUE(manager.createCoastLineFromFile("res:\\given.coast"));
     }
 
