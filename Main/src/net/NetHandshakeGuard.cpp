@@ -27,8 +27,9 @@ bool readEnetConnectRequest(const std::uint8_t* data, std::size_t size, enet_uin
     std::memcpy(&field, data, sizeof(field));
     const enet_uint16 peerID = ENET_NET_TO_HOST_16(field);
     // The layer never compresses, and ENet drops a compressed datagram it cannot inflate.
+    const unsigned flags = ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK;
     if ((peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0 ||
-        (peerID & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        (peerID & ~flags) != static_cast<unsigned>(ENET_PROTOCOL_MAXIMUM_PEER_ID))
         return false;
     const std::size_t header =
         (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16);
@@ -68,7 +69,7 @@ void NetHandshakeGuard::takeDatagram(const std::uint8_t* data, std::size_t size,
     // A repeated request is one ENet already holds a slot for.
     if (hasFreeSlot() || isKnownRequest(from, connectID))
         return;
-    if (ENetPeer* victim = chooseVictim())
+    if (ENetPeer* victim = chooseVictim(now))
         cut(*victim, "made room for a newer connection");
 }
 
@@ -110,9 +111,11 @@ bool NetHandshakeGuard::isKnownRequest(const ENetAddress& from, enet_uint32 conn
 }
 
 // A source with many handshakes is more likely a stranger than one with a
-// single one, which is how an honest player connects.
-ENetPeer* NetHandshakeGuard::chooseVictim() const
+// single one, which is how an honest player connects; a handshake within
+// its grace may be an honest one still on its way.
+ENetPeer* NetHandshakeGuard::chooseVictim(Clock::time_point now) const
 {
+    const Clock::time_point graceStart = now - std::chrono::milliseconds(NET_HANDSHAKE_GRACE_MS);
     std::map<enet_uint32, std::size_t> countBySource;
     for (std::size_t slot = 0; slot < mHandshakes.size(); ++slot)
     {
@@ -123,11 +126,12 @@ ENetPeer* NetHandshakeGuard::chooseVictim() const
     std::size_t victimCount = 0;
     for (std::size_t slot = 0; slot < mHandshakes.size(); ++slot)
     {
-        if (!mHandshakes[slot].tracked)
+        const Handshake& handshake = mHandshakes[slot];
+        if (!handshake.tracked || handshake.since > graceStart)
             continue;
         const std::size_t count = countBySource[mHost.peers[slot].address.host];
         if (victim == mHandshakes.size() || count > victimCount ||
-            (count == victimCount && mHandshakes[slot].since < mHandshakes[victim].since))
+            (count == victimCount && handshake.since < mHandshakes[victim].since))
         {
             victim = slot;
             victimCount = count;

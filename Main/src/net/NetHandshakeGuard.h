@@ -17,10 +17,12 @@
 // ignores every request, an honest player's too.  The host therefore has
 // NET_MAX_HANDSHAKES slots beyond NET_MAX_PEERS, a connection still in the
 // handshake after NET_HANDSHAKE_TIMEOUT_MS is cut, and a request that finds
-// no free slot makes room by cutting a handshake: the oldest of the source
-// that holds the most.  An honest client finishes within one round trip, so
-// strangers must cut it in that time to keep it out.  Each source cut is
-// logged once.
+// no free slot makes room by cutting a handshake older than
+// NET_HANDSHAKE_GRACE_MS: the oldest of the source that holds the most.
+// When every handshake is younger, the request waits for ENet to repeat it.
+// An honest client finishes within one round trip, well inside the grace,
+// so strangers would have to fill every slot within the grace to keep it
+// out.  Each source cut is logged once.
 //
 // NetSessionServer's, on its service thread under its mutex; the host must
 // outlive it.
@@ -50,7 +52,7 @@ private:
     void track(Clock::time_point now);
     bool hasFreeSlot() const;
     bool isKnownRequest(const ENetAddress& from, enet_uint32 connectID) const;
-    ENetPeer* chooseVictim() const;
+    ENetPeer* chooseVictim(Clock::time_point now) const;
     void cut(ENetPeer& peer, const char* why);
 
     ENetHost& mHost;

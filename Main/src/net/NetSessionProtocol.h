@@ -52,9 +52,11 @@ constexpr std::uint32_t NET_PEER_TIMEOUT_MAX_MS = 15000;
 constexpr std::size_t NET_MAX_PEERS = 32;
 // ENet slots beyond NET_MAX_PEERS for connections still in ENet's own
 // handshake, and how long one may stay there: an honest client finishes it
-// in one round trip, two lost answers included.
-constexpr std::size_t NET_MAX_HANDSHAKES = 64;
+// in one round trip, two lost answers included.  A younger one than the
+// grace is never cut to make room for another.
+constexpr std::size_t NET_MAX_HANDSHAKES = 256;
 constexpr std::uint32_t NET_HANDSHAKE_TIMEOUT_MS = 2000;
+constexpr std::uint32_t NET_HANDSHAKE_GRACE_MS = 250;
 // Sources whose cut handshakes are named in the log, one line each; past
 // them a count.
 constexpr std::size_t NET_LOGGED_HANDSHAKE_SOURCES = 256;

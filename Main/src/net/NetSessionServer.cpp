@@ -262,7 +262,7 @@ void NetSessionServer::handleConnect(ENetPeer* peer)
     bool roomMade = true;
     if (countHalfOpenFrom(peer->address.host) >= NET_MAX_HALF_OPEN_PER_SOURCE)
         roomMade = dropOldestSilent(&peer->address.host, "too many connections without hello from one address");
-    else if (countHalfOpen() >= NET_MAX_HALF_OPEN)
+    else if (countHalfOpen() >= NET_MAX_HALF_OPEN || mPeers.size() >= NET_MAX_PEERS)
         roomMade = dropOldestSilent(nullptr, "too many connections without hello");
     if (!roomMade)
     {

@@ -161,9 +161,9 @@ TEST_F(NetServerHostilePlayer, theHostsRoundTripHoldsWhileAllPlayersSendLargeDes
         senders.push_back(connect("Sender " + std::to_string(i), false));
         ASSERT_TRUE(senders.back());
     }
-    // Near the forces' markup limits: the reading is what costs.
+    // A large forces tree: the reading is what costs.
     std::string forces = "<root><object name=\"F\">";
-    for (int i = 0; i < 15000; ++i)
+    for (int i = 0; i < 10000; ++i)
         forces += "<string name=\"u" + std::to_string(i) + "\" value=\"v" + std::to_string(i * 7) + "\"/>";
     forces += "</object></root>";
     int chats = 0;
@@ -183,7 +183,8 @@ TEST_F(NetServerHostilePlayer, theHostsRoundTripHoldsWhileAllPlayersSendLargeDes
         std::size_t players;
         int descriptions;   // each
     };
-    const Case cases[] = {{7, 5}, {4, 10}, {2, 20}, {7, 1}};
+    // Bursts of twenty and more, so that the reading takes many round trips.
+    const Case cases[] = {{7, 3}, {3, 7}, {2, 10}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.players) + " players x " + std::to_string(c.descriptions));

@@ -425,6 +425,7 @@ TEST_F(NetSessionServerTest, honestPlayersJoinWhileStrangersLeaveEnetsHandshakeU
         {"200 from one socket every 250 ms", {"127.0.0.10"}, 200, 250},
         {"their own address and another, 64 each, every 500 ms", {"127.0.0.1", "127.0.0.11"}, 64, 500},
         {"100 addresses of 1 every 300 ms", {}, 1, 300},
+        {"250 from the honest players' own address every 300 ms", {"127.0.0.1"}, 250, 300},
     };
     constexpr int HONEST_PLAYERS = 3;
     // Each joins this long after the one before: the last comes after the
