@@ -59,7 +59,10 @@ private:
 };
 
 NetServer::NetServer(const TextSource& texts)
-    : mTexts(texts), mSession(*this), mPingThread(std::make_unique<PingThread>(*this))
+    : mTexts(texts),
+      mReader([this](NetPlayerId sender, const NetMessageRef& message) { onDescriptionRead(sender, message); }),
+      mSession(*this),
+      mPingThread(std::make_unique<PingThread>(*this))
 {
     theNetServer = this;
     for (std::uint32_t number = MAX_PLAYERS; number-- > 0;)
@@ -131,6 +134,8 @@ void NetServer::listen()
     }
     mListening = true;
     mLobbyOpen = true;
+    if (mReader.isFinished())
+        mReader.start();
     logInfo("NetServer::listen", "Begin listening OK");
 }
 
@@ -172,7 +177,10 @@ void NetServer::close()
     // the ping thread again behind our back.
     mSession.close();
     mPingThread->terminate(0);
+    mReader.terminate(0);
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    mReader.clear();
+    mWaitingForReader.clear();
     mPlayers.clear();
     mPositionById.clear();
     mClientInfoByCycle.clear();
@@ -423,6 +431,8 @@ void NetServer::onDestroyPlayer(NetPlayerId id)
             record.mReadyForNextCycle = true;
     }
     logClientInfoByCycle();
+    // What he sent and is still being read goes with him.
+    mWaitingForReader.erase(id);
     const NetPlayerInfoRef player = removePlayer(static_cast<std::size_t>(found - mPlayers.begin()));
     // The cycles that waited only for him close now, as far as the delay
     // lets the remaining players' records be complete.
@@ -494,8 +504,9 @@ void NetServer::setStartSeed(std::uint32_t seed)
 
 void NetServer::startGameIfReady()
 {
-    // Ready flags keep arriving after the start; the game starts once.
-    if (mStarted || mPlayers.size() < 2)
+    // Ready flags keep arriving after the start; the game starts once, and
+    // not before every description sent has been read.
+    if (mStarted || mPlayers.size() < 2 || !mWaitingForReader.empty())
         return;
     for (const NetPlayerInfoRef& player : mPlayers)
     {
@@ -593,11 +604,29 @@ void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::siz
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (isDroppedUnread(data, size) || isOverLobbyLimit(sender, data, size))
         return;
-    const NetMessageRef message = NetMessageFactory(data, size);
+    if (mWaitingForReader.count(sender) != 0)
+        waitBehindReading(sender, data, size);
+    else if (isReadAside(data, size))
+    {
+        mWaitingForReader[sender];
+        mReader.submit(sender, std::vector<std::uint8_t>(data, data + size));
+    }
+    else
+        handleBlock(sender, data, size);
+}
+
+void NetServer::handleBlock(NetPlayerId sender, const std::uint8_t* data, std::size_t size)
+{
+    std::uint16_t type = 0;   // stays 0 for a block too short to hold one
+    readNetMessageType(data, size, type);
+    handleMessage(sender, NetMessageFactory(data, size), type);
+}
+
+// type: the block's, for the log when it held no message.
+void NetServer::handleMessage(NetPlayerId sender, const NetMessageRef& message, std::uint16_t type)
+{
     if (!message)
     {
-        std::uint16_t type = 0;   // stays 0 for a block too short to hold one
-        readNetMessageType(data, size, type);
         mRepeatedLog.warning("NetServer::receive",
                              "NetMessageFactory failed to restore message from buffer. Message type ID: " +
                                  std::to_string(type));
@@ -613,6 +642,59 @@ void NetServer::onReceive(NetPlayerId sender, const std::uint8_t* data, std::siz
         mRepeatedLog.error("NetServer::receive",
                            error.getDescription() + " (" + error.getSource() + "), message dropped");
     }
+}
+
+bool NetServer::isReadAside(const std::uint8_t* data, std::size_t size)
+{
+    std::uint16_t type = 0;
+    return size > READ_ASIDE_SIZE && readNetMessageType(data, size, type) && type == NMT_PLAYER_DESCRIPTION;
+}
+
+// His messages keep their order: a ready flag or an acknowledgement sent
+// after a description must not overtake it.
+void NetServer::waitBehindReading(NetPlayerId sender, const std::uint8_t* data, std::size_t size)
+{
+    WaitingBlocks& waiting = mWaitingForReader[sender];
+    if (waiting.blocks.size() >= MAX_WAITING_BLOCKS || waiting.bytes + size > MAX_WAITING_BYTES)
+    {
+        mRepeatedLog.warning("NetServer::receive", "Message from player id " + std::to_string(sender) +
+                                                       " dropped: too much waits behind his description");
+        return;
+    }
+    waiting.blocks.emplace_back(data, data + size);
+    waiting.bytes += size;
+}
+
+// On the reader's thread.  The sender's blocks that waited are handled in
+// order up to his next description, which goes to the reader in turn.
+void NetServer::onDescriptionRead(NetPlayerId sender, const NetMessageRef& message)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    // He left, or the server closed, while it was read.
+    if (mWaitingForReader.count(sender) == 0)
+        return;
+    handleMessage(sender, message, NMT_PLAYER_DESCRIPTION);
+    for (;;)
+    {
+        const auto waiting = mWaitingForReader.find(sender);
+        if (waiting == mWaitingForReader.end())
+            return;
+        if (waiting->second.blocks.empty())
+        {
+            mWaitingForReader.erase(waiting);
+            break;
+        }
+        std::vector<std::uint8_t> block = std::move(waiting->second.blocks.front());
+        waiting->second.blocks.pop_front();
+        waiting->second.bytes -= block.size();
+        if (isReadAside(block.data(), block.size()))
+        {
+            mReader.submit(sender, std::move(block));
+            return;
+        }
+        handleBlock(sender, block.data(), block.size());
+    }
+    startGameIfReady();
 }
 
 // The messages that carry a player's description: its forces cost inflating

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetDescriptionReader.h"
 #include "NetGameDescription.h"
 #include "NetLogCounter.h"
 #include "NetMessages.h"
@@ -67,8 +68,10 @@ struct NetCycleRecord
 // a message is checked against it.
 //
 // Threads: one re-entrant lock guards all state.  The session layer calls the
-// handler operations on its service thread, the ping thread broadcasts pings,
-// the main thread calls the rest.  close() and the destructor must not be
+// handler operations on its service thread, the description reader handles
+// the descriptions that carry forces (and what their senders sent after
+// them) on its own, the ping thread broadcasts pings, the main thread calls
+// the rest.  close() and the destructor must not be
 // called with the lock held by the caller (they wait for the layer's thread).
 class NetServer : public NetSessionServerHandler
 {
@@ -93,6 +96,13 @@ public:
     static constexpr std::uint32_t DESCRIPTIONS_PER_SECOND = 4;
     static constexpr std::uint32_t RELAYED_LOBBY_MESSAGES_PER_SECOND = 8;
     static constexpr int COMPUTER_NAME_COUNT = 20;
+    // A description block longer than this carries forces or planes and is
+    // read on the description reader's thread; a shorter one costs nothing.
+    static constexpr std::size_t READ_ASIDE_SIZE = 64;
+    // What one player's blocks may hold waiting behind his description
+    // being read; a sender past it loses the excess.
+    static constexpr std::size_t MAX_WAITING_BLOCKS = 256;
+    static constexpr std::size_t MAX_WAITING_BYTES = 2 * NET_MAX_BLOCK_SIZE;
 
     // Names computer players through texts (keys "IDS_AIPLAYER_1".."_20");
     // texts must outlive the server.  Throws the engine exception (9) when
@@ -181,6 +191,11 @@ private:
                          const char* what) const;
 
     bool isDroppedUnread(const std::uint8_t* data, std::size_t size);
+    static bool isReadAside(const std::uint8_t* data, std::size_t size);
+    void handleBlock(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
+    void handleMessage(NetPlayerId sender, const NetMessageRef& message, std::uint16_t type);
+    void waitBehindReading(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
+    void onDescriptionRead(NetPlayerId sender, const NetMessageRef& message);
     bool isOverLobbyLimit(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
     void receive(NetPlayerId sender, NetMessage& message);
     void receivePlayerDescription(NetPlayerId sender, NetMsgPlayerDescription& message);
@@ -237,6 +252,15 @@ private:
     std::set<std::uint16_t> mHostOnlyKinds;
     std::set<std::uint16_t> mSenderPlayerKinds;
     std::map<NetPlayerId, std::uint32_t> mBattleNumberById;   // fixed when the game starts
+    // A player's blocks that came after his description now being read, in
+    // order; a player is here while one of his descriptions is being read.
+    struct WaitingBlocks
+    {
+        std::deque<std::vector<std::uint8_t>> blocks;
+        std::size_t bytes = 0;
+    };
+    std::map<NetPlayerId, WaitingBlocks> mWaitingForReader;
+    NetDescriptionReader mReader;
 
     NetSessionServer mSession;
     std::unique_ptr<PingThread> mPingThread;

@@ -50,6 +50,16 @@ constexpr std::uint32_t NET_PEER_TIMEOUT_MIN_MS = 5000;
 constexpr std::uint32_t NET_PEER_TIMEOUT_MAX_MS = 15000;
 // Bounds on what strangers can make the server hold.
 constexpr std::size_t NET_MAX_PEERS = 32;
+// ENet slots beyond NET_MAX_PEERS for connections still in ENet's own
+// handshake, and how long one may stay there: an honest client finishes it
+// in one round trip, two lost answers included.  A younger one than the
+// grace is never cut to make room for another.
+constexpr std::size_t NET_MAX_HANDSHAKES = 256;
+constexpr std::uint32_t NET_HANDSHAKE_TIMEOUT_MS = 2000;
+constexpr std::uint32_t NET_HANDSHAKE_GRACE_MS = 250;
+// Sources whose cut handshakes are named in the log, one line each; past
+// them a count.
+constexpr std::size_t NET_LOGGED_HANDSHAKE_SOURCES = 256;
 constexpr std::size_t NET_MAX_HALF_OPEN = 16;
 // And from any one source address, so that one stranger cannot take every
 // place for those still to say hello.

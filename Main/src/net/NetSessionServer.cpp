@@ -50,7 +50,7 @@ NetResult NetSessionServer::host(std::uint16_t port, const StringW& sessionName,
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
-    mHost = enet_host_create(&address, NET_MAX_PEERS, 1, 0, 0);
+    mHost = enet_host_create(&address, NET_MAX_PEERS + NET_MAX_HANDSHAKES, 1, 0, 0);
     if (!mHost)
     {
         logError("NetSessionServer::host", "cannot bind port " + std::to_string(port));
@@ -58,6 +58,7 @@ NetResult NetSessionServer::host(std::uint16_t port, const StringW& sessionName,
     }
     mHost->intercept = &NetSessionServer::interceptDatagram;
     limitHostBuffers(mHost);
+    mHandshakes = std::make_unique<NetHandshakeGuard>(*mHost);
     mSessionName = sessionName;
     mDescription = description;
     mThread = std::make_unique<NetServiceThread>(mHost->socket, [this] { return serviceTurn(); });
@@ -65,6 +66,7 @@ NetResult NetSessionServer::host(std::uint16_t port, const StringW& sessionName,
     {
         logError("NetSessionServer::host", "cannot start the service thread");
         mThread.reset();
+        mHandshakes.reset();
         enet_host_destroy(mHost);
         mHost = nullptr;
         return NetResult::SocketFailed;
@@ -159,6 +161,7 @@ NetResult NetSessionServer::close()
     if (!mHost)
         return NetResult::Ok;
     disconnectAllAndWait();
+    mHandshakes.reset();
     enet_host_destroy(mHost);
     mHost = nullptr;
     mPeers.clear();
@@ -228,6 +231,7 @@ void NetSessionServer::collectEvents(std::deque<Event>& events)
     }
     mSearchQueries.clear();
     dropExpiredHellos();
+    mHandshakes->sweep(Clock::now());
 }
 
 void NetSessionServer::handleEnetEvent(const ENetEvent& event, std::deque<Event>& events)
@@ -258,7 +262,7 @@ void NetSessionServer::handleConnect(ENetPeer* peer)
     bool roomMade = true;
     if (countHalfOpenFrom(peer->address.host) >= NET_MAX_HALF_OPEN_PER_SOURCE)
         roomMade = dropOldestSilent(&peer->address.host, "too many connections without hello from one address");
-    else if (countHalfOpen() >= NET_MAX_HALF_OPEN)
+    else if (countHalfOpen() >= NET_MAX_HALF_OPEN || mPeers.size() >= NET_MAX_PEERS)
         roomMade = dropOldestSilent(nullptr, "too many connections without hello");
     if (!roomMade)
     {
@@ -505,8 +509,14 @@ std::uint64_t NetSessionServer::serialOf(const ENetPeer* peer)
 int NetSessionServer::interceptDatagram(ENetHost* host, ENetEvent*)
 {
     NetSessionServer* self = tServicing;
-    if (!self || !hasNetSearchQueryTag(host->receivedData, host->receivedDataLength))
+    if (!self)
         return 0;
+    if (!hasNetSearchQueryTag(host->receivedData, host->receivedDataLength))
+    {
+        self->mHandshakes->takeDatagram(host->receivedData, host->receivedDataLength, host->receivedAddress,
+                                        Clock::now());
+        return 0;
+    }
     self->takeSearchQuery(*host);
     return 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NetHandshakeGuard.h"
 #include "NetLogCounter.h"
 #include "NetRepeatedLog.h"
 #include "NetServiceThread.h"
@@ -52,7 +53,8 @@ public:
 //
 // Guards against strangers: a connection that presents no valid hello within
 // the hello time-out (malformed, truncated, foreign application) is dropped
-// with a log line and the handler never hears of it; at most NET_MAX_PEERS
+// with a log line and the handler never hears of it; ENet's own handshake is
+// kept from filling the host (NetHandshakeGuard); at most NET_MAX_PEERS
 // peers and NET_MAX_HALF_OPEN connections without an answered hello exist at
 // once, NET_MAX_HALF_OPEN_PER_SOURCE of them from one address, and a new
 // connection past either bound takes the place of the oldest silent one; a
@@ -162,6 +164,7 @@ private:
     ENetHost* mHost = nullptr;
     StringW mSessionName;
     NetDescriptionBytes mDescription{};
+    std::unique_ptr<NetHandshakeGuard> mHandshakes;   // made and released with mHost
     std::map<std::uint64_t, Peer> mPeers;          // by connection serial
     std::map<NetPlayerId, std::uint64_t> mSerialByPlayer;
     std::vector<ENetAddress> mSearchQueries;       // filled by the intercept hook during a service call

@@ -1,8 +1,12 @@
 #include "NetClientTestSupport.h"
 #include "NetServerTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
 
 using namespace servertest;
 
@@ -143,4 +147,63 @@ TEST_F(NetServerHostilePlayer, descriptionsWithUnreadableElementsLogAFewLinesASe
     EXPECT_LE(countLinesWith(log.lines(), "NetClient::updatePlayerDescription: forces text holds"), mostPerKind);
     EXPECT_LE(log.lines().size(), 8 * mostPerKind);
     watcher.close();
+}
+
+// Every player but the host sends descriptions with large forces at once,
+// each costing the reader tens of milliseconds: the host's round trip (a
+// chat of his that comes back to him) stays a small part of the time the
+// burst takes to be read, and every description is relayed in the end.
+TEST_F(NetServerHostilePlayer, theHostsRoundTripHoldsWhileAllPlayersSendLargeDescriptionsTogether)
+{
+    std::vector<TestClient*> senders = {flooder, other};
+    for (int i = 0; senders.size() < NetServer::MAX_PLAYERS - 1; ++i)
+    {
+        senders.push_back(connect("Sender " + std::to_string(i), false));
+        ASSERT_TRUE(senders.back());
+    }
+    // A large forces tree: the reading is what costs.
+    std::string forces = "<root><object name=\"F\">";
+    for (int i = 0; i < 10000; ++i)
+        forces += "<string name=\"u" + std::to_string(i) + "\" value=\"v" + std::to_string(i * 7) + "\"/>";
+    forces += "</object></root>";
+    int chats = 0;
+    using Clock = std::chrono::steady_clock;
+    // The host's round trip: his chat, relayed back to him.
+    const auto roundTrip = [&] {
+        NetMsgChat chat;
+        chat.number = host->number;
+        chat.text = utf8ToUtf16("round trip " + std::to_string(++chats));
+        const Clock::time_point sent = Clock::now();
+        host->send(chat);
+        EXPECT_TRUE(host->waitForChat(chat.text));
+        return std::chrono::duration<double>(Clock::now() - sent).count();
+    };
+    struct Case
+    {
+        std::size_t players;
+        int descriptions;   // each
+    };
+    // Bursts of twenty and more, so that the reading takes many round trips.
+    const Case cases[] = {{7, 3}, {3, 7}, {2, 10}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.players) + " players x " + std::to_string(c.descriptions));
+        double quiet = 0.0;
+        for (int i = 0; i < 10; ++i)
+            quiet = std::max(quiet, roundTrip());
+        const std::size_t relayedBefore = host->countOfType(NMT_PLAYER_DESCRIPTION);
+        const std::size_t expected = relayedBefore + c.players * static_cast<std::size_t>(c.descriptions);
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < c.descriptions; ++i)
+            for (std::size_t p = 0; p < c.players; ++p)
+                senders[p]->send(descriptionBlockWithForcesText(NMT_PLAYER_DESCRIPTION, forces, senders[p]->number));
+        double attacked = 0.0;
+        for (int turn = 0; turn < 10000 && host->countOfType(NMT_PLAYER_DESCRIPTION) < expected; ++turn)
+            attacked = std::max(attacked, roundTrip());
+        ASSERT_TRUE(host->waitForCount(NMT_PLAYER_DESCRIPTION, expected));
+        const double burst = std::chrono::duration<double>(Clock::now() - start).count();
+        std::cout << "round trip " << quiet << " s quiet, " << attacked << " s at most while " << burst
+                  << " s went on reading" << std::endl;
+        EXPECT_LT(attacked, burst / 4);
+    }
 }

@@ -114,6 +114,16 @@ public:
             return seen >= count;
         });
     }
+    // Counted by the blocks' type fields, without restoring them.
+    std::size_t countOfType(std::uint16_t type)
+    {
+        return events.read<std::size_t>([&] {
+            std::size_t seen = 0;
+            for (const auto& block : events.blocks)
+                seen += block.size() >= 2 && block[0] == (type & 0xFF) && block[1] == (type >> 8) ? 1 : 0;
+            return seen;
+        });
+    }
     bool waitForChat(const StringW& text)
     {
         return events.waitFor([&] {

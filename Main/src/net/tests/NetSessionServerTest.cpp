@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace nettest;
@@ -395,6 +398,93 @@ TEST_F(NetSessionServerTest, honestPlayersJoinWhileSixteenSilentSocketsAreOpenFr
             ASSERT_EQ(NetResult::Ok, honest.back()->connect(NetAddress(loopback(server.getPort()))));
             EXPECT_TRUE(events.back()->waitConnected(FEW_SECONDS_MS)) << "honest player " << player;
         }
+        for (auto& each : honest)
+            each->close();
+    }
+}
+
+// Strangers who never acknowledge ENet's answer to their connection
+// requests, renewed on their own schedule, from the honest players' address
+// or others: each honest player still joins in a few seconds (ENet alone
+// held such a connection for 5 to 30 s), and every stranger's address is
+// named in the log once.
+TEST_F(NetSessionServerTest, honestPlayersJoinWhileStrangersLeaveEnetsHandshakeUnanswered)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> addresses;   // one stranger's socket each
+        std::size_t connections;              // per socket
+        int renewMs;
+    };
+    const Case cases[] = {
+        {"32 from one socket every 4 s", {"127.0.0.2"}, 32, 4000},
+        {"32 from the honest players' own address every 4 s", {"127.0.0.1"}, 32, 4000},
+        {"8 addresses of 12 every second", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
+                                            "127.0.0.7", "127.0.0.8", "127.0.0.9"}, 12, 1000},
+        {"200 from one socket every 250 ms", {"127.0.0.10"}, 200, 250},
+        {"their own address and another, 64 each, every 500 ms", {"127.0.0.1", "127.0.0.11"}, 64, 500},
+        {"100 addresses of 1 every 300 ms", {}, 1, 300},
+        {"250 from the honest players' own address every 300 ms", {"127.0.0.1"}, 250, 300},
+    };
+    constexpr int HONEST_PLAYERS = 3;
+    // Each joins this long after the one before: the last comes after the
+    // handshake time-out has had strangers to cut.
+    constexpr int JOIN_SPACING_MS = 1200;
+    constexpr int FEW_SECONDS_MS = 3000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> addresses(c.addresses.begin(), c.addresses.end());
+        if (addresses.empty())
+            for (int i = 0; i < 100; ++i)
+                addresses.push_back("127.0.1." + std::to_string(i + 1));
+        server.close();
+        log.clear();
+        ASSERT_TRUE(startServer());
+        std::vector<std::unique_ptr<HandshakeStranger>> strangers;
+        for (const std::string& from : addresses)
+        {
+            strangers.push_back(std::make_unique<HandshakeStranger>(from.c_str(), c.connections));
+            if (!strangers.back()->isMade())
+                GTEST_SKIP() << from << " cannot be bound here";
+        }
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point renewed = start - std::chrono::milliseconds(c.renewMs);
+        // The strangers keep to their schedule while the test waits.
+        const auto attackUntil = [&](Clock::time_point until, const std::function<bool()>& done) {
+            while (Clock::now() < until && !done())
+            {
+                if (Clock::now() - renewed >= std::chrono::milliseconds(c.renewMs))
+                {
+                    renewed = Clock::now();
+                    for (auto& stranger : strangers)
+                        stranger->renew(server.getPort());
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return done();
+        };
+        attackUntil(start + std::chrono::milliseconds(200), [] { return false; });
+        std::vector<std::unique_ptr<ClientRecorder>> events;
+        std::vector<std::unique_ptr<NetSessionClient>> honest;
+        for (int player = 0; player < HONEST_PLAYERS; ++player)
+        {
+            attackUntil(start + std::chrono::milliseconds(player * JOIN_SPACING_MS), [] { return false; });
+            events.push_back(std::make_unique<ClientRecorder>());
+            honest.push_back(std::make_unique<NetSessionClient>(*events.back()));
+            ASSERT_EQ(NetResult::Ok, honest.back()->initialize());
+            honest.back()->setPlayerName(utf8ToUtf16("Honest " + std::to_string(player)));
+            ASSERT_EQ(NetResult::Ok, honest.back()->connect(NetAddress(loopback(server.getPort()))));
+            ClientRecorder& joined = *events.back();
+            EXPECT_TRUE(attackUntil(Clock::now() + std::chrono::milliseconds(FEW_SECONDS_MS), [&] {
+                return joined.read<bool>([&] { return !joined.connectResults.empty(); });
+            })) << "honest player " << player << " did not hear back";
+            EXPECT_TRUE(joined.waitConnected(0)) << "honest player " << player;
+        }
+        for (const std::string& from : addresses)
+            EXPECT_EQ(1u, log.count("cutting connections from " + from + " ")) << from;
         for (auto& each : honest)
             each->close();
     }

@@ -267,6 +267,42 @@ private:
     ENetPeer* mPeer = nullptr;
 };
 
+// A stranger who opens ENet connections from one socket and never
+// acknowledges the server's answers, so they stay in ENet's handshake; it
+// never services its host, and renews them all at once.
+class HandshakeStranger
+{
+public:
+    HandshakeStranger(const char* fromHost, std::size_t connections)
+    {
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, fromHost);
+        mHost = enet_host_create(&address, connections, 1, 0, 0);
+    }
+    ~HandshakeStranger()
+    {
+        if (mHost)
+            enet_host_destroy(mHost);
+    }
+    HandshakeStranger(const HandshakeStranger&) = delete;
+    HandshakeStranger& operator=(const HandshakeStranger&) = delete;
+    bool isMade() const { return mHost != nullptr; }
+    // Forgets the connections it had (telling nobody) and asks for as many
+    // new ones: one small datagram each.
+    void renew(std::uint16_t port)
+    {
+        for (std::size_t i = 0; i < mHost->peerCount; ++i)
+            enet_peer_reset(&mHost->peers[i]);
+        const ENetAddress to = loopback(port);
+        for (std::size_t i = 0; i < mHost->peerCount; ++i)
+            enet_host_connect(mHost, &to, 1, NET_CONNECT_DATA);
+        enet_host_flush(mHost);
+    }
+
+private:
+    ENetHost* mHost = nullptr;
+};
+
 // A bare UDP socket on a loopback address, for a stranger who speaks the
 // search datagrams directly.  Port 0 takes a free port.
 class UdpEnd
@@ -335,6 +371,11 @@ public:
         mLines.push_back(line);
     }
     bool contains(const std::string& part) { return count(part) > 0; }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mLines.clear();
+    }
     std::size_t count(const std::string& part)
     {
         std::lock_guard<std::mutex> lock(mLock);

@@ -9,6 +9,8 @@
 
 #include <OgreSceneNode.h>
 
+#include <charconv>
+
 namespace
 {
 // The string's categories in the order its labels are written.
@@ -203,11 +205,41 @@ void sumUnits(const std::vector<TLUnit*>& units, SynchroSums& sums)
     }
 }
 
+// FNV-1a over the text each float would be written as.
+constexpr std::uint64_t DIGEST_START = 14695981039346656037ull;
+constexpr std::uint64_t DIGEST_PRIME = 1099511628211ull;
+
+std::uint64_t digestFloat(std::uint64_t digest, float value)
+{
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::general, 6);
+    for (const char* c = text; c != written.ptr; ++c)
+        digest = (digest ^ static_cast<std::uint8_t>(*c)) * DIGEST_PRIME;
+    // A separator, so that "1" "23" and "12" "3" differ.
+    return (digest ^ ' ') * DIGEST_PRIME;
+}
+
 void appendPart(std::string& text, const char* label, const std::string& value)
 {
     text += label;
     text += value;
 }
+}
+
+std::uint64_t TLSynchroString::digestUnits(const std::vector<TLUnit*>& units)
+{
+    std::uint64_t digest = DIGEST_START;
+    for (const TLUnit* unit : units)
+    {
+        if (unit == nullptr)
+            continue;
+        const Ogre::Vector3& p = unit->getPosition();
+        const Ogre::Quaternion& q = unit->getOrientation();
+        for (const float value : {p.x, p.y, p.z, q.w, q.x, q.y, q.z, unit->getHealth()})
+            digest = digestFloat(digest, value);
+    }
+    return digest;
 }
 
 std::string TLSynchroString::build(const std::string& prefix, const TLSynchroState& state)

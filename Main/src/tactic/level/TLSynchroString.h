@@ -44,4 +44,9 @@ class TLSynchroString
 public:
     // Appends the sums to `prefix`.
     static std::string build(const std::string& prefix, const TLSynchroState& state);
+    // One number for every unit's place, heading and health, each rounded to
+    // the string's six significant digits, in the registry's order: sums let
+    // two units' changes cancel, and a battle can part without drawing a
+    // number.  Draws nothing and allocates nothing.
+    static std::uint64_t digestUnits(const std::vector<TLUnit*>& units);
 };

@@ -17,6 +17,7 @@
 #include "TLPlayerAIData.h"
 #include "TLSavedBattleCheck.h"
 #include "TLSceneTint.h"
+#include "TLSynchroMismatchRun.h"
 #include "TLScriptHost.h"
 #include "TLTerrainHost.h"
 #include "TLUIHost.h"
@@ -1162,6 +1163,7 @@ private:
     bool mCooperative = false;
     bool mNetworkLogging = false;
     bool mPartedWaysReported = false;   // this battle's machines were found to disagree
+    TLSynchroMismatchRun mSynchroMismatchRun;   // how much of a string mismatch the log gets
     std::int32_t mBaseOwner = -1;
     bool mRetreatingDisabled = false;
     // Set until the first activation or mission load clears it.
@@ -1330,6 +1332,8 @@ public:
     void sendStateSynchroString(const std::string& text, const std::string& scope) override;
     // Kind 33, also with network logging off.
     void sendMiniSynchroStr();
+    // The mini string of this machine's state now.
+    std::string buildMiniSynchroString() const;
     // The executors of kinds 20 and 33.
     void onReceiveSynchroString(int player, const std::string& text);
     // True when the text is one of this machine's for the cycle.
@@ -1363,6 +1367,7 @@ private:
     void registerSynchroCommands();
     void writeNetworkLog(const std::string& line) const override;
     void reportSynchroString(const std::string& text, const std::string& problem, std::uint32_t cycle);
+    void logSynchroMismatchCount(std::uint32_t count, std::uint32_t cycle);
     std::int64_t countSynchroMachines(const NetClient& client) const;
     const TLCameraUnitView& cameraUnitView() const;
     struct ModifierKeys

@@ -231,6 +231,7 @@ void TacticLevelModule::activate()
     installServerCommandChecks();
     mSessionTerminated = 0;
     mPartedWaysReported = false;
+    mSynchroMismatchRun.reset();
     mPlayersChanged = false;
     mComputerPlayers = 1;
     activateModule();

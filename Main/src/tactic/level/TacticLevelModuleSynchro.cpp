@@ -4,6 +4,7 @@
 #include "NetClient.h"
 #include "StringUtils.h"
 #include "TLCommandLayer.h"
+#include "TLSynchroMismatchRun.h"
 #include "TLSynchroString.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
@@ -14,6 +15,8 @@
 
 #include <OgreLogManager.h>
 #include <OgreStringConverter.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -30,6 +33,7 @@ constexpr std::size_t SYNCHRO_HEAD = 15;
 constexpr std::int64_t MINI_SYNCHRO_KEPT_CYCLES = 20;
 
 const TLCameraUnitView gNoCameraUnits;
+const std::vector<TLUnit*> gNoUnits;
 
 std::string randomPosition()
 {
@@ -143,12 +147,24 @@ void TacticLevelModule::sendStateSynchroString(const std::string& text, const st
     sendSynchroString(text + buildSynchroString(scope), true);
 }
 
+// The random table's position alone misses machines that part without a
+// draw (a unit moved on one of them only): the units' digest goes too.
+// Sixteen hexadecimal digits keep the string far below a command's limit.
+std::string TacticLevelModule::buildMiniSynchroString() const
+{
+    const std::uint64_t units =
+        TLSynchroString::digestUnits(mUnitManager != nullptr ? mUnitManager->getUnitsInNameOrder() : gNoUnits);
+    char digest[17];
+    std::snprintf(digest, sizeof(digest), "%016llx", static_cast<unsigned long long>(units));
+    return "MiniSynchroStr: rnd= " + randomPosition() + " units= " + digest;
+}
+
 void TacticLevelModule::sendMiniSynchroStr()
 {
     NetClient* client = theNetClient;
     if (client == nullptr || isMainMenuActive())
         return;
-    const std::string text = "MiniSynchroStr: rnd= " + randomPosition();
+    const std::string text = buildMiniSynchroString();
     const std::int32_t cycle = client->getCurrentCycle();
     mCommands->send(NMDT_MINI_SYNCHRO_STR, static_cast<std::uint8_t>(mMyPlayerNum),
                     [&text](TLCommandWriter& out) { out.writeString(text); });
@@ -183,8 +199,16 @@ void TacticLevelModule::onReceiveSynchroString(int player, const std::string& te
     ++mReceivedSynchroCounts[cycle];
 }
 
+// Machines that have parted differ in every cycle from then on: the first
+// mismatch of such a run is reported in full, the others are counted.
 void TacticLevelModule::reportSynchroString(const std::string& text, const std::string& problem, std::uint32_t cycle)
 {
+    showText(problem, LINE_SYNCHRO_STRING);
+    const TLSynchroMismatchRun::Verdict verdict = mSynchroMismatchRun.add(cycle);
+    if (verdict.count > 0)
+        logSynchroMismatchCount(verdict.count, cycle);
+    if (!verdict.full)
+        return;
     writeDefaultLog(" ", 2);
     logError(SYNCHRO_RECEIVER, problem + " str = ");
     writeDefaultLog(text, 3);
@@ -192,7 +216,12 @@ void TacticLevelModule::reportSynchroString(const std::string& text, const std::
     const auto mine = mSynchroStrings.equal_range(cycle);
     for (auto it = mine.first; it != mine.second; ++it)
         writeDefaultLog(it->second, 3);
-    showText(problem, LINE_SYNCHRO_STRING);
+}
+
+void TacticLevelModule::logSynchroMismatchCount(std::uint32_t count, std::uint32_t cycle)
+{
+    logError(SYNCHRO_RECEIVER, std::string(SYNCHRO_PROBLEMS) + " again: " + std::to_string(count) +
+                                   " more strings differed, the latest in cycle " + std::to_string(cycle));
 }
 
 // What the other machines' mini strings are compared with; a mismatch is
@@ -236,6 +265,9 @@ void TacticLevelModule::checkSynchroStrings(std::int32_t cycle)
     if (!isNetworkLogging() || client == nullptr)
         return;
     const auto key = static_cast<std::uint32_t>(cycle);
+    const std::uint32_t lastMismatch = mSynchroMismatchRun.getLastCycle();
+    if (const std::uint32_t counted = mSynchroMismatchRun.endCycle(key))
+        logSynchroMismatchCount(counted, lastMismatch);
     const auto sent = static_cast<std::int64_t>(mSynchroStrings.count(key));
     const std::int64_t machines = countSynchroMachines(*client);
     const auto found = mReceivedSynchroCounts.find(key);

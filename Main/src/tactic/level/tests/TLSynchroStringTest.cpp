@@ -209,3 +209,54 @@ TEST_F(TLSynchroStringTest, aircraftWithFlightDataAddTheirScaledLinearSpeedsBetw
     units.clear();
     TLUnitHost::install(&world.host);
 }
+
+// The mini string's digest of the units: each unit's place, heading and
+// health at the string's six significant digits, in name order.  Changes
+// that sums would hide show; what the rounding hides does not; nothing is
+// drawn from the synchronised table.
+TEST_F(TLSynchroStringTest, theUnitsDigestFollowsEachUnitAsTheStringRoundsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a place below the rounding",
+         [&] { units["Akagi"]->setPosition(Ogre::Vector3(1200.0001f, 10.0f, -40.0f)); }, false},
+        {"a place", [&] { units["Akagi"]->setPosition(Ogre::Vector3(1201.0f, 10.0f, -40.0f)); }, true},
+        {"two places that keep their sum",
+         [&] {
+             units["Akagi"]->setPosition(Ogre::Vector3(1201.0f, 10.0f, -40.0f));
+             units["Zuiho"]->setPosition(Ogre::Vector3(299.0f, 10.0f, 3.0f));
+         },
+         true},
+        {"a heading",
+         [&] {
+             units["Zuiho"]->getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(10), Ogre::Vector3::UNIT_Y));
+         },
+         true},
+        {"a tenth of health", [&] { units["Zuiho"]->setHealth(79.9f); }, true},
+        {"two healths that keep their sum",
+         [&] {
+             units["Akagi"]->setHealth(81.0f);
+             units["Zuiho"]->setHealth(79.0f);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        units.clear();
+        add("Akagi", Ogre::Vector3(1200.0f, 10.0f, -40.0f)).setHealth(80.0f);
+        add("Zuiho", Ogre::Vector3(300.0f, 10.0f, 3.0f)).setHealth(80.0f);
+        build();
+        const std::uint64_t before = TLSynchroString::digestUnits(inNameOrder);
+        c.change();
+        const std::uint16_t drawn = OgreExt::Math::GetRandomPos();
+        EXPECT_EQ(c.differs, TLSynchroString::digestUnits(inNameOrder) != before);
+        EXPECT_EQ(drawn, OgreExt::Math::GetRandomPos());
+    }
+}

@@ -12,6 +12,7 @@
 #include "TLLevelTestSupport.h"
 #include "TLLoopbackBattle.h"
 #include "TLModuleServices.h"
+#include "TLSynchroMismatchRun.h"
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TacticLevelModuleNetworkInfo.h"
@@ -165,7 +166,7 @@ TEST_F(TacticLevelSynchroTest, miniStringsGoEveryTenthCycleAlsoWithoutTheLog)
     // A mini string sent now runs in the cycle two later; it is kept while
     // it is 20 cycles old and forgotten at 21.
     const std::int32_t sentIn = host->getCurrentCycle();
-    const std::string text = "MiniSynchroStr: rnd= " + std::to_string(OgreExt::Math::GetRandomPos());
+    const std::string text = module.buildMiniSynchroString();
     module.sendMiniSynchroStr();
     EXPECT_TRUE(module.onMiniSynchroStr(text, sentIn + 2));
     EXPECT_FALSE(module.onMiniSynchroStr(text, sentIn + 1));
@@ -202,7 +203,7 @@ TEST_F(TacticLevelSynchroTest, miniStringsAreComparedInEveryNetworkBattleAndAPar
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string mine = "MiniSynchroStr: rnd= " + std::to_string(OgreExt::Math::GetRandomPos());
+        const std::string mine = module.buildMiniSynchroString();
         const std::string sent = c.sameText ? mine : "MiniSynchroStr: rnd= 999999";
         if (c.hostSends)
             module.sendMiniSynchroStr();
@@ -225,6 +226,116 @@ TEST_F(TacticLevelSynchroTest, miniStringsAreComparedInEveryNetworkBattleAndAPar
     }
     // The battle goes on.
     EXPECT_TRUE(runCycle());
+}
+
+// A unit that differs on one machine only, without a number drawn there,
+// parts the machines as surely as a draw: the mini string every tenth
+// cycle carries the units' state, so the parting is told by the time the
+// next of them runs.  Building it draws nothing.
+TEST_F(TacticLevelSynchroTest, aUnitThatDiffersWithoutADrawIsToldByTheNextMiniString)
+{
+    TacticLevelModule& module = startGame(1, false);
+    TLUnitManager& units = *module.getUnitManager();
+    for (const char* name : {"Akagi", "Zuiho"})
+    {
+        TLUnitRef unit(new TLUnit(name, makeObjectAttribute(std::string(name) + "_t"), module.getUnitRoot()));
+        unit->setPosition(Ogre::Vector3(1200.0f, 0.0f, name[0] == 'Z' ? 3.0f : -40.0f));
+        unit->setHealth(80.0f);
+        units.add(unit);
+    }
+    TLUnit& zuiho = *units.getUnit("Zuiho");
+    const std::string parted = "TacticLevelModule::onMiniSynchroStr: the machines of the battle have parted ways";
+    struct Case
+    {
+        const char* name;
+        std::function<void(TLUnit&)> change;   // on the guest's machine only
+        bool reported;
+    };
+    const Case cases[] = {
+        {"the same units", [](TLUnit&) {}, false},
+        {"a place within the string's rounding",
+         [](TLUnit& unit) { unit.setPosition(unit.getPosition() + Ogre::Vector3(0.0001f, 0.0f, 0.0f)); }, false},
+        {"a tenth of a unit of health less", [](TLUnit& unit) { unit.setHealth(unit.getHealth() - 0.1f); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // This machine runs a cycle that ends in 9 and sends its mini string
+        // after it, while the guest is still in that cycle: the units draw
+        // as they step, so the guest's string is this machine's of that
+        // moment, with his unit.
+        const std::int32_t sentIn = (host->getCurrentCycle() / 10 + 1) * 10 + 9;
+        ASSERT_TRUE(runCyclesUntil(sentIn));
+        ASSERT_TRUE(clienttest::eventually([&] { return host->isCycleReady(); }));
+        ticks += 30;
+        module.frameStarted(Ogre::FrameEvent{0.03f, 0.03f});
+        ASSERT_EQ(sentIn + 1, host->getCurrentCycle());
+        const Ogre::Vector3 place = zuiho.getPosition();
+        const float health = zuiho.getHealth();
+        c.change(zuiho);
+        const std::uint16_t drawn = OgreExt::Math::GetRandomPos();
+        const std::string guestText = module.buildMiniSynchroString();
+        EXPECT_EQ(drawn, OgreExt::Math::GetRandomPos());
+        zuiho.setPosition(place);
+        zuiho.setHealth(health);
+        log.clear();
+        guestSends(*guests[0], NMDT_MINI_SYNCHRO_STR, guestText);
+        // Both run two cycles after they were sent.
+        ASSERT_TRUE(runCyclesUntil(sentIn + 3));
+        EXPECT_EQ(c.reported, log.contains(parted, 3));
+        if (c.reported)
+            EXPECT_TRUE(log.contains("parted ways in cycle " + std::to_string(sentIn + 2), 3));
+    }
+}
+
+// Machines that have parted differ in every cycle from then on: the first
+// mismatch of the run is written in full, the rest as counts, at most one
+// every hundred cycles and one when the run ends.  A mismatch after a cycle
+// in which the strings agreed again is new, and written in full.
+TEST_F(TacticLevelSynchroTest, aPartedBattleWritesItsFirstMismatchInFullAndCountsTheRest)
+{
+    TacticLevelModule& module = startGame(1, true);
+    ASSERT_TRUE(runCyclesUntil(3));
+    constexpr int PARTED_CYCLES = 250;
+    log.clear();
+    for (int i = 0; i < PARTED_CYCLES; ++i)
+    {
+        // Another head, and the same head with another state.
+        ASSERT_TRUE(runCycle([&](std::size_t guest) {
+            guestSends(*guests[guest], NMDT_SYNCHRO_STRING, "Another event of the guest's battle");
+            guestSends(*guests[guest], NMDT_SYNCHRO_STRING,
+                       module.buildSynchroString("TacticLevelModule::frameStarted") + " and more");
+        }));
+    }
+    // The last strings run, then a cycle in which the guest sends none.
+    ASSERT_TRUE(runCycle());
+    ASSERT_TRUE(runCycle());
+    ASSERT_TRUE(runCycle());
+    EXPECT_EQ(1u, log.count("Fatal synchro problems!!!!! str = "));
+    EXPECT_EQ(1u, log.count("synchro problems!!!!! str = "));
+    std::size_t counted = 0;
+    std::size_t countLines = 0;
+    const std::string again = "synchro problems!!!!! again: ";
+    for (const auto& [line, level] : log.lines())
+    {
+        const std::size_t at = line.find(again);
+        if (at == std::string::npos)
+            continue;
+        ++countLines;
+        counted += std::stoul(line.substr(at + again.size()));
+    }
+    EXPECT_EQ(2u * PARTED_CYCLES - 1, counted);
+    EXPECT_LE(countLines, PARTED_CYCLES / TLSynchroMismatchRun::COUNT_CYCLES + 1);
+    // The players' screen shows the latest all along.
+    EXPECT_EQ(u"synchro problems!!!!!", lineText(TacticLevelModule::LINE_SYNCHRO_STRING));
+
+    log.clear();
+    ASSERT_TRUE(runCycle([&](std::size_t guest) {
+        guestSends(*guests[guest], NMDT_SYNCHRO_STRING, "Another event of the guest's battle");
+    }));
+    ASSERT_TRUE(runCycle());
+    ASSERT_TRUE(runCycle());
+    EXPECT_EQ(1u, log.count("Fatal synchro problems!!!!! str = "));
 }
 
 TEST_F(TacticLevelSynchroTest, withTheLogOnEveryCommandLogsItsTextAndTheStateItLeft)

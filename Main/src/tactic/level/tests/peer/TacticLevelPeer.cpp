@@ -13,13 +13,14 @@
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
 //                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key | commander |
-//                      crew]
+//                      crew | nudge <cycle>]
 //   tactic_level_peer save|resume ...   (PeerRestart.h: one machine, no network)
 //
 // The host writes its server's port into the port file; the joiner waits
 // for it.  The host also plays the test's game-speed and pause plan.  A
 // joiner given a cycle draws extra synchronised numbers after it, which
-// must split the two battles from the next cycle on.  With "orders" both
+// must split the two battles from the next cycle on; one given "nudge" and
+// a cycle lowers a unit's health after it, without a draw.  With "orders" both
 // machines play the player's part too: each selects units and sends them to
 // points and attacks by rectangle in cycles of its own plan, some of them
 // the other machine's cycles.  With "battle" both play the cooperative sample
@@ -156,6 +157,8 @@ struct PeerOptions
     std::int32_t cycles = 0;
     std::string logDir;
     std::int32_t extraDrawAfter = -1;
+    // The cycle after which this machine alone lowers a unit's health.
+    std::int32_t nudgeAfter = -1;
     bool orders = false;
     bool battle = false;
     bool frags = false;
@@ -209,7 +212,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew]");
+                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew | nudge <cycle>]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -245,6 +248,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.speedKey = true;
     else if (argc > 7 && std::string(argv[7]) == "commander")
         options.commander = true;
+    else if (argc > 8 && std::string(argv[7]) == "nudge")
+        options.nudgeAfter = std::atoi(argv[8]);
     else if (argc > 7 && std::string(argv[7]).rfind("houses", 0) == 0)
     {
         options.houses = true;
@@ -658,6 +663,22 @@ int cacheFileCount(const StagedGame& game, const std::string& extension)
     return count;
 }
 
+// This machine alone takes a hundredth of the first living unit's health,
+// drawing nothing: only the units' state tells the machines apart.
+bool nudgeHealth(TacticLevelModule& level)
+{
+    for (TLUnit* unit : level.getUnitManager()->getUnitsInNameOrder())
+    {
+        if (unit != nullptr && !unit->isDead() && unit->getHealth() > 1.0f)
+        {
+            std::cerr << "tactic_level_peer: nudging " << unit->Name << std::endl;
+            unit->setHealth(unit->getHealth() * 0.99f);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilots* pilots,
                 peer_gunner::Gunner* gunner, peer_placer::Deployers* deployers,
                 peer_commander::Commander* commander)
@@ -751,6 +772,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         if (cycle == options.extraDrawAfter)
             for (int draw = 0; draw < EXTRA_DRAWS; ++draw)
                 OgreExt::Math::UnitRandom();
+        if (cycle == options.nudgeAfter && !nudgeHealth(*game.level))
+            return fail("no unit to nudge after cycle " + std::to_string(cycle));
     }
     if (speedKey && !speedKey->missing(lastCycle).empty())
         return fail(speedKey->missing(lastCycle));

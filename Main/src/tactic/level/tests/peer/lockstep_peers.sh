@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|battle|crew|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|nudge|battle|crew|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
 #   lockstep_peers.sh <tactic_level_peer> <work folder> restart-save
 #   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed <saved folder>
 #
@@ -105,7 +105,13 @@
 #        length is refused by the loading process with its reason.
 # split: the guest draws extra numbers after cycle 50; the outputs agree
 #        to cycle 50 and differ from 51, and both logs report the problem in
-#        cycle 53, where the string sent after cycle 51 runs.
+#        cycle 53, where the string sent after cycle 51 runs, in full once:
+#        the strings that differ in every later cycle are counted.
+# nudge: the guest lowers a unit's health after cycle 50 and draws nothing:
+#        the outputs agree to cycle 50 and differ from 51, and the check
+#        that runs in every network battle, network log or not (the mini
+#        strings, every tenth cycle), tells both machines that they parted,
+#        in cycle 61, where the string sent after cycle 59 runs.
 set -u
 peer=$1
 work=$2
@@ -119,6 +125,9 @@ extra=()
 host_extra=()
 if [ "$mode" = split ]; then
     extra=(50)
+elif [ "$mode" = nudge ]; then
+    cycles=100
+    extra=(nudge 50)
 elif [ "$mode" = orders ]; then
     extra=(orders)
     host_extra=(orders)
@@ -585,6 +594,16 @@ fi
 
 [ "$(head -n 51 "$work/host.txt")" = "$(head -n 51 "$work/join.txt")" ] || fail "the machines parted before cycle 51"
 [ "$(sed -n 52p "$work/host.txt")" != "$(sed -n 52p "$work/join.txt")" ] || fail "cycle 51 is alike on both machines"
+if [ "$mode" = nudge ]; then
+    for log in host join; do
+        parted=$(grep -m 1 'the machines of the battle have parted ways in cycle' "$work/$log.log" |
+            sed 's/.* parted ways in cycle \([0-9]*\).*/\1/')
+        [ -n "$parted" ] || fail "the $log's log does not tell that the machines parted"
+        [ "$parted" -le 61 ] || fail "the $log was told of the parting only in cycle $parted"
+    done
+    echo "the guest's unit parted the machines after cycle 50 without a draw; both were told by cycle 61"
+    exit 0
+fi
 for log in host join; do
     problem=$(grep -n 'synchro problems!!!!!' "$work/$log.log" | head -n 1 | cut -d: -f1)
     before=$(cycle_line "$work/$log.log" 52)
@@ -592,5 +611,10 @@ for log in host join; do
     [ -n "$problem" ] || fail "the $log's log reports no synchro problem"
     [ -n "$before" ] && [ -n "$ran" ] || fail "the $log's log has no cycles 52 and 53"
     [ "$problem" -gt "$before" ] && [ "$problem" -lt "$ran" ] || fail "the $log reports its first problem outside cycle 53"
+    # Parted for good: reported in full once, the rest counted.
+    full=$(grep -c 'synchro problems!!!!! str = ' "$work/$log.log")
+    [ "$full" -le 3 ] || fail "the $log reports $full mismatches in full"
+    grep -q 'synchro problems!!!!! again: [0-9]* more strings differed' "$work/$log.log" ||
+        fail "the $log does not count the later mismatches"
 done
 echo "the extra draws split the machines in cycle 51; both reported it in cycle 53"
