@@ -1,5 +1,7 @@
 #include "ScriptBinding.h"
 
+#include "ScriptMemory.h"
+
 #include "OgreExt/Exception.h"
 
 namespace ScriptBinding
@@ -35,6 +37,8 @@ int trampoline(lua_State* L)
 
 int BindingBase::guardedCall(lua_State* L) noexcept
 {
+    // A refused allocation would jump over the C++ objects of the call.
+    const ScriptMemory::HostWork hostWork(mCalls->memory);
     try
     {
         if (mChecked && mLife.expired())

@@ -3,12 +3,15 @@
 #include "Log.h"
 #include "ResourceProvider.h"
 #include "ScriptError.h"
+#include "ScriptMemory.h"
+#include "ScriptStringFunctions.h"
 #include "ScriptTreeAccess.h"
 #include "ScriptWatch.h"
 
 #include <lua.hpp>
 
 #include <cstdio>
+#include <new>
 
 namespace
 {
@@ -24,6 +27,8 @@ const std::pair<const char*, int> TYPE_IDS[] = {
 // over the C++ text it builds.
 int defaultAlert(lua_State* L)
 {
+    // Scripts may call it too: the text it builds must never meet a refusal.
+    const ScriptMemory::HostWork hostWork(ScriptMemory::of(L));
     std::string line;
     const int count = lua_gettop(L);
     for (int i = 1; i <= count; ++i)
@@ -47,16 +52,75 @@ int defaultAlert(lua_State* L)
     logWarning("ScriptContext::alert", line);
     return 0;
 }
+
+// Lua calls it for an error outside any protected call, then ends the program.
+int onPanic(lua_State* L)
+{
+    std::fprintf(stderr, "Lua error outside a protected call: %s\n",
+                 lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)");
+    return 0;
 }
+
+// Library parts through which a script could escape its watch: the debug
+// library can remove the hook or replace the bound functions' metatables, and
+// newproxy makes user data whose finaliser runs with hooks off.  The game's
+// scripts use neither.
+void removeEscapes(lua_State* L)
+{
+    for (const char* name : {"debug", "newproxy"})
+    {
+        lua_pushnil(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    }
+}
+}
+
+// What every run of a script of the context gets: the watch's limit for each
+// run (an outer limit keeps its earlier deadline), and the memory budget; once
+// the outermost run ends, a budget that was spent is forgotten and its garbage
+// collected, so that the next script starts afresh.
+class ScriptContext::Run
+{
+public:
+    explicit Run(ScriptContext& context)
+        : mContext(context), mLimit(context.mWatch.get(), context.mWatch->getRunLimit()),
+          mWasRefusable(context.mMemory->setRefusable(true))
+    {
+        ++mContext.mRunDepth;
+    }
+    ~Run()
+    {
+        mContext.mMemory->setRefusable(mWasRefusable);
+        if (--mContext.mRunDepth == 0 && mContext.mMemory->wasRefused())
+        {
+            mContext.mMemory->clearRefused();
+            lua_gc(mContext.getState(), LUA_GCCOLLECT, 0);
+        }
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+private:
+    ScriptContext& mContext;
+    const ScriptTimeLimit mLimit;
+    const bool mWasRefusable;
+};
 
 ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::make_shared<LuaStateLink>())
 {
-    lua_State* L = luaL_newstate();
+    mMemory = std::make_unique<ScriptMemory>();
+    lua_State* L = lua_newstate(&ScriptMemory::allocate, mMemory.get());
+    if (L == nullptr)
+        throw std::bad_alloc();
+    lua_atpanic(L, onPanic);
     luaL_openlibs(L);
+    ScriptStringFunctions::install(L);
+    removeEscapes(L);
     mLink->state = L;
     mLink->registry = lua_topointer(L, LUA_REGISTRYINDEX);
     mCalls.link = mLink;
-    mWatch = std::make_unique<ScriptWatch>(L);
+    mCalls.memory = mMemory.get();
+    mWatch = std::make_unique<ScriptWatch>(L, mMemory.get());
 
     lua_pushcfunction(L, defaultAlert);
     setGlobalFromTop("_ALERT");
@@ -222,7 +286,7 @@ int ScriptContext::runLoaded(int loadStatus, bool report)
 {
     int status = loadStatus;
     if (status == 0)
-        status = lua_pcall(getState(), 0, 0, 0);
+        status = protectedCall(0, 0);
     if (status != 0)
     {
         if (report)
@@ -234,9 +298,39 @@ int ScriptContext::runLoaded(int loadStatus, bool report)
     return status;
 }
 
+int ScriptContext::protectedCall(int argumentCount, int resultCount)
+{
+    lua_State* L = getState();
+    // The file of what runs, for a memory error, which Lua reports without one.
+    lua_Debug what;
+    std::snprintf(what.short_src, sizeof what.short_src, "?");
+    lua_pushvalue(L, -(argumentCount + 1));
+    if (lua_isfunction(L, -1))
+        lua_getinfo(L, ">S", &what);
+    else
+        lua_pop(L, 1);
+    int status = 0;
+    {
+        const Run run(*this);
+        status = lua_pcall(L, argumentCount, resultCount, 0);
+    }
+    if (status == LUA_ERRMEM)
+    {
+        lua_pop(L, 1);
+        lua_pushfstring(L, "%s: stopped: the script went over its memory budget of %f MB", what.short_src,
+                        mMemory->getBudgetMegabytes());
+    }
+    return status;
+}
+
+void ScriptContext::setMemoryBudget(double megabytes)
+{
+    mMemory->setBudgetMegabytes(megabytes);
+}
+
 int ScriptContext::finishCall(int argumentCount, LuaObject* result)
 {
-    const int status = lua_pcall(getState(), argumentCount, result != nullptr ? 1 : 0, 0);
+    const int status = protectedCall(argumentCount, result != nullptr ? 1 : 0);
     if (status != 0)
     {
         alert();
@@ -255,7 +349,7 @@ int ScriptContext::loadHook(const std::string& text, LuaObject& function)
     const std::string code = "return " + text;
     int status = luaL_loadbuffer(L, code.data(), code.size(), text.c_str());
     if (status == 0)
-        status = lua_pcall(L, 0, 1, 0);
+        status = protectedCall(0, 1);
     if (status == 0 && !lua_isfunction(L, -1))
     {
         const std::string message = text + ": the hook is no function (got " + luaL_typename(L, -1) + ")";
@@ -287,7 +381,8 @@ void ScriptContext::alert()
     if (lua_isfunction(L, -1))
     {
         lua_pushvalue(L, -2);
-        if (lua_pcall(L, 1, 0, 0) != 0)
+        // A script's own _ALERT runs under the same limits as any script.
+        if (protectedCall(1, 0) != 0)
         {
             // A failing _ALERT must not hide the first error.
             std::fprintf(stderr, "_ALERT failed: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");

@@ -4,22 +4,26 @@
 
 struct lua_Debug;
 struct lua_State;
+class ScriptMemory;
 
 // Stops a Lua script that must not go on: one that runs past the time limit
-// its caller set (ScriptTimeLimit), and every script while the game is asked
-// to close (CloseRequest.h), so that a loop that never returns can neither
-// hang the loading screen nor outlive SIGTERM.  A count hook looks every few
-// thousand instructions and raises a Lua error naming the script's file and
-// line; from then on it looks at every instruction until the cause is gone,
-// so a script that catches the error with pcall is stopped all the same.
-// One long call into C++ is not interrupted.  One per ScriptContext; main
-// thread only.
+// its caller set (ScriptTimeLimit) or the limit every run gets (setRunLimit),
+// one whose allocation the state's memory budget refused, and every script
+// while the game is asked to close (CloseRequest.h), so that a loop that never
+// returns can neither hang the game nor outlive SIGTERM.  A count hook looks
+// every few thousand instructions and raises a Lua error naming the script's
+// file and line; from then on it looks at every instruction until the cause is
+// gone, so a script that catches the error with pcall is stopped all the same.
+// Library functions that can work long inside one call (the string patterns
+// and builders) look through `look`; other C++ calls are not interrupted.
+// One per ScriptContext; main thread only.
 class ScriptWatch
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit ScriptWatch(lua_State* state);
+    // `memory` (optional) is the state's allocator, which must outlive the watch.
+    explicit ScriptWatch(lua_State* state, ScriptMemory* memory = nullptr);
     ~ScriptWatch();
     ScriptWatch(const ScriptWatch&) = delete;
     ScriptWatch& operator=(const ScriptWatch&) = delete;
@@ -27,15 +31,30 @@ public:
     // Lua instructions between two looks.
     static constexpr int INSTRUCTIONS_PER_LOOK = 10000;
 
+    // Seconds every outermost run of a script of the state may take (its
+    // context sets it as a ScriptTimeLimit around each run); 0 or less, none.
+    void setRunLimit(double seconds) { mRunLimit = seconds; }
+    double getRunLimit() const { return mRunLimit; }
+
+    // For a library function working inside one call: raises the Lua error
+    // that stops the script when it must stop, else returns.  The caller's
+    // frames down to Lua may hold no C++ object with a destructor, since the
+    // error leaves by longjmp.  States without a watch stop only for a close.
+    static void look(lua_State* state);
+
 private:
     friend class ScriptTimeLimit;
     static void hook(lua_State* state, lua_Debug* debug);
+    // Writes why the state's script must stop into `reason`; false when it may go on.
+    static bool mustStop(lua_State* state, char* reason, int size);
     [[noreturn]] static void stop(lua_State* state, const char* reason);
 
     lua_State* mState;
+    ScriptMemory* mMemory;
     bool mLimited = false;
     Clock::time_point mDeadline{};
     double mSeconds = 0.0;   // the limit that set the deadline, for the message
+    double mRunLimit = 0.0;
 };
 
 // The limit for the scripts run while it exists.  Limits nest: an inner one

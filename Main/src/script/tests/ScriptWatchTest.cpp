@@ -19,11 +19,6 @@ const char* const CLOSING = "stopped: the game is closing";
 // while, yet it ends.
 const char* const LONG_BUT_FINITE = "local n = 0 for i = 1, 300000 do n = n + i end finished = n";
 
-struct ClearedCloseRequest
-{
-    ClearedCloseRequest() { takeCloseRequest(); }
-    ~ClearedCloseRequest() { takeCloseRequest(); }
-};
 }
 
 TEST(ScriptWatch, scriptsThatNeverEndAreStoppedAtTheLimitWithTheirFileAndLine)
