@@ -17,8 +17,6 @@
 #include <type_traits>
 #include <utility>
 
-class ScriptMemory;
-
 // What a script context keeps for the calls into its bound functions.  Lua 5.1
 // unwinds with longjmp, so a C++ exception must never pass through Lua and a
 // Lua error never through a C++ frame with live objects: a bound function
@@ -30,7 +28,6 @@ struct ScriptCallState
     LuaStateLinkRef link;
     std::exception_ptr pending;   // the first exception of the running script
     std::string errorText;        // the text of the Lua error being raised
-    ScriptMemory* memory = nullptr;   // grants every allocation while a bound function works
 };
 
 // Calling C++ functions from Lua with arguments converted by the parameter

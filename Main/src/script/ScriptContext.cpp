@@ -54,6 +54,32 @@ int defaultAlert(lua_State* L)
 }
 
 // Lua calls it for an error outside any protected call, then ends the program.
+// lua_pcall of the function under the arguments on top of the stack, as one
+// run of the watch (ScriptRun).  Lua reports a refused allocation without a
+// place: the message names the file of what ran and the budget.
+int runProtected(lua_State* L, ScriptWatch& watch, int argumentCount, int resultCount)
+{
+    lua_Debug what;
+    std::snprintf(what.short_src, sizeof what.short_src, "?");
+    lua_pushvalue(L, -(argumentCount + 1));
+    if (lua_isfunction(L, -1))
+        lua_getinfo(L, ">S", &what);
+    else
+        lua_pop(L, 1);
+    int status = 0;
+    {
+        const ScriptRun run(watch);
+        status = lua_pcall(L, argumentCount, resultCount, 0);
+    }
+    if (status == LUA_ERRMEM)
+    {
+        lua_pop(L, 1);
+        lua_pushfstring(L, "%s: stopped: the script went over its memory budget of %f MB", what.short_src,
+                        watch.getMemory().getBudgetMegabytes());
+    }
+    return status;
+}
+
 int onPanic(lua_State* L)
 {
     std::fprintf(stderr, "Lua error outside a protected call: %s\n",
@@ -75,41 +101,11 @@ void removeEscapes(lua_State* L)
 }
 }
 
-// What every run of a script of the context gets: the watch's limit for each
-// run (an outer limit keeps its earlier deadline), and the memory budget; once
-// the outermost run ends, a budget that was spent is forgotten and its garbage
-// collected, so that the next script starts afresh.
-class ScriptContext::Run
-{
-public:
-    explicit Run(ScriptContext& context)
-        : mContext(context), mLimit(context.mWatch.get(), context.mWatch->getRunLimit()),
-          mWasRefusable(context.mMemory->setRefusable(true))
-    {
-        ++mContext.mRunDepth;
-    }
-    ~Run()
-    {
-        mContext.mMemory->setRefusable(mWasRefusable);
-        if (--mContext.mRunDepth == 0 && mContext.mMemory->wasRefused())
-        {
-            mContext.mMemory->clearRefused();
-            lua_gc(mContext.getState(), LUA_GCCOLLECT, 0);
-        }
-    }
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
-
-private:
-    ScriptContext& mContext;
-    const ScriptTimeLimit mLimit;
-    const bool mWasRefusable;
-};
-
 ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::make_shared<LuaStateLink>())
 {
-    mMemory = std::make_unique<ScriptMemory>();
-    lua_State* L = lua_newstate(&ScriptMemory::allocate, mMemory.get());
+    // The watch owns the allocator: it is made first and goes last.
+    mWatch = std::make_unique<ScriptWatch>();
+    lua_State* L = lua_newstate(&ScriptMemory::allocate, &mWatch->getMemory());
     if (L == nullptr)
         throw std::bad_alloc();
     lua_atpanic(L, onPanic);
@@ -119,8 +115,7 @@ ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::
     mLink->state = L;
     mLink->registry = lua_topointer(L, LUA_REGISTRYINDEX);
     mCalls.link = mLink;
-    mCalls.memory = mMemory.get();
-    mWatch = std::make_unique<ScriptWatch>(L, mMemory.get());
+    mWatch->attach(L);
 
     lua_pushcfunction(L, defaultAlert);
     setGlobalFromTop("_ALERT");
@@ -133,11 +128,13 @@ ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::
 ScriptContext::~ScriptContext()
 {
     mTree.reset();
-    mWatch.reset();
+    mWatch->detach();
     lua_State* L = mLink->state;
     // Handles that outlive the context see no state from here on.
     mLink->state = nullptr;
     lua_close(L);
+    // Its allocator frees the state's last blocks in lua_close.
+    mWatch.reset();
 }
 
 void ScriptContext::createTypeTable()
@@ -286,7 +283,7 @@ int ScriptContext::runLoaded(int loadStatus, bool report)
 {
     int status = loadStatus;
     if (status == 0)
-        status = protectedCall(0, 0);
+        status = runProtected(getState(), *mWatch, 0, 0);
     if (status != 0)
     {
         if (report)
@@ -298,39 +295,9 @@ int ScriptContext::runLoaded(int loadStatus, bool report)
     return status;
 }
 
-int ScriptContext::protectedCall(int argumentCount, int resultCount)
-{
-    lua_State* L = getState();
-    // The file of what runs, for a memory error, which Lua reports without one.
-    lua_Debug what;
-    std::snprintf(what.short_src, sizeof what.short_src, "?");
-    lua_pushvalue(L, -(argumentCount + 1));
-    if (lua_isfunction(L, -1))
-        lua_getinfo(L, ">S", &what);
-    else
-        lua_pop(L, 1);
-    int status = 0;
-    {
-        const Run run(*this);
-        status = lua_pcall(L, argumentCount, resultCount, 0);
-    }
-    if (status == LUA_ERRMEM)
-    {
-        lua_pop(L, 1);
-        lua_pushfstring(L, "%s: stopped: the script went over its memory budget of %f MB", what.short_src,
-                        mMemory->getBudgetMegabytes());
-    }
-    return status;
-}
-
-void ScriptContext::setMemoryBudget(double megabytes)
-{
-    mMemory->setBudgetMegabytes(megabytes);
-}
-
 int ScriptContext::finishCall(int argumentCount, LuaObject* result)
 {
-    const int status = protectedCall(argumentCount, result != nullptr ? 1 : 0);
+    const int status = runProtected(getState(), *mWatch, argumentCount, result != nullptr ? 1 : 0);
     if (status != 0)
     {
         alert();
@@ -349,7 +316,7 @@ int ScriptContext::loadHook(const std::string& text, LuaObject& function)
     const std::string code = "return " + text;
     int status = luaL_loadbuffer(L, code.data(), code.size(), text.c_str());
     if (status == 0)
-        status = protectedCall(0, 1);
+        status = runProtected(L, *mWatch, 0, 1);
     if (status == 0 && !lua_isfunction(L, -1))
     {
         const std::string message = text + ": the hook is no function (got " + luaL_typename(L, -1) + ")";
@@ -382,7 +349,7 @@ void ScriptContext::alert()
     {
         lua_pushvalue(L, -2);
         // A script's own _ALERT runs under the same limits as any script.
-        if (protectedCall(1, 0) != 0)
+        if (runProtected(L, *mWatch, 1, 0) != 0)
         {
             // A failing _ALERT must not hide the first error.
             std::fprintf(stderr, "_ALERT failed: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");

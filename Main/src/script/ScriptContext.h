@@ -8,7 +8,6 @@
 #include <string>
 
 struct lua_State;
-class ScriptMemory;
 class ScriptTreeAccess;
 class ScriptWatch;
 
@@ -76,9 +75,6 @@ public:
     const std::string& getLastError() const { return mLastError; }
     // What stops this state's scripts (a time limit, a close request).
     ScriptWatch* getWatch() const { return mWatch.get(); }
-    // The most the state may hold while a script runs (ScriptMemory); 0 or
-    // less, none.  A script that needs more is stopped with an error.
-    void setMemoryBudget(double megabytes);
 
     // Makes the global `name` a function calling `member` on `callee` (or a
     // free function), replacing any global of that name.  When the callee is a
@@ -97,8 +93,6 @@ private:
     // Runs what luaL_load… left on the stack (or reports its failure).
     int runLoaded(int loadStatus, bool report = true);
     int finishCall(int argumentCount, LuaObject* result = nullptr);
-    // lua_pcall of the function under the arguments on top, as one run (Run).
-    int protectedCall(int argumentCount, int resultCount);
     // The function a hook's text yields, or the reported failure's status.
     int loadHook(const std::string& text, LuaObject& function);
     // Hands the error object on top of the stack to _ALERT and pops it.
@@ -106,18 +100,15 @@ private:
     // Keeps the error object on top of the stack as the last error and pops it.
     void takeError();
     void rethrowPending();
-    class Run;
     int requireImpl(const char* name);
     void createTypeTable();
 
     std::string mName;
-    std::unique_ptr<ScriptMemory> mMemory;   // outlives the state, which it allocates
     LuaStateLinkRef mLink;
     ScriptCallState mCalls;
     std::unique_ptr<ScriptTreeAccess> mTree;
     std::unique_ptr<ScriptWatch> mWatch;
     std::string mLastError;
-    int mRunDepth = 0;
 };
 
 template <class... A>

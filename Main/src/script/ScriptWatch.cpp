@@ -28,8 +28,22 @@ const int STOP_REASON_SIZE = 128;
 const double LONGEST_LIMIT_SECONDS = 365.0 * 24 * 3600;
 }
 
-ScriptWatch::ScriptWatch(lua_State* state, ScriptMemory* memory) : mState(state), mMemory(memory)
+ScriptWatch::ScriptWatch() = default;
+
+ScriptWatch::ScriptWatch(lua_State* state)
 {
+    attach(state);
+}
+
+ScriptWatch::~ScriptWatch()
+{
+    detach();
+}
+
+void ScriptWatch::attach(lua_State* state)
+{
+    detach();
+    mState = state;
     lua_pushlightuserdata(state, const_cast<char*>(&gWatchKey));
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -37,12 +51,15 @@ ScriptWatch::ScriptWatch(lua_State* state, ScriptMemory* memory) : mState(state)
     lua_sethook(state, &ScriptWatch::hook, LUA_MASKCOUNT, INSTRUCTIONS_PER_LOOK);
 }
 
-ScriptWatch::~ScriptWatch()
+void ScriptWatch::detach()
 {
+    if (mState == nullptr)
+        return;
     lua_sethook(mState, nullptr, 0, 0);
     lua_pushlightuserdata(mState, const_cast<char*>(&gWatchKey));
     lua_pushnil(mState);
     lua_rawset(mState, LUA_REGISTRYINDEX);
+    mState = nullptr;
 }
 
 bool ScriptWatch::mustStop(lua_State* state, char* reason, int size)
@@ -55,10 +72,10 @@ bool ScriptWatch::mustStop(lua_State* state, char* reason, int size)
     const ScriptWatch* watch = watchOf(state);
     if (watch == nullptr)
         return false;
-    if (watch->mMemory != nullptr && watch->mMemory->wasRefused())
+    if (watch->mMemory.wasRefused())
     {
         std::snprintf(reason, size, "stopped: the script went over its memory budget of %g MB",
-                      watch->mMemory->getBudgetMegabytes());
+                      watch->mMemory.getBudgetMegabytes());
         return true;
     }
     if (watch->mLimited && Clock::now() > watch->mDeadline)
@@ -97,8 +114,7 @@ void ScriptWatch::stop(lua_State* state, const char* reason)
     if (lua_gethook(state) == &ScriptWatch::hook && lua_gethookcount(state) != 1)
         lua_sethook(state, &ScriptWatch::hook, LUA_MASKCOUNT, 1);
     // The message needs memory even when the budget is spent.
-    ScriptWatch* watch = watchOf(state);
-    ScriptMemory* memory = watch != nullptr ? watch->mMemory : nullptr;
+    ScriptMemory* memory = ScriptMemory::of(state);
     const bool refusable = memory != nullptr && memory->setRefusable(false);
     // Inside a hook the running Lua function is level 0; inside a library
     // function it is the first caller with a line.  Its file and line are
@@ -143,4 +159,21 @@ ScriptTimeLimit::~ScriptTimeLimit()
     mWatch->mLimited = mWasLimited;
     mWatch->mDeadline = mPreviousDeadline;
     mWatch->mSeconds = mPreviousSeconds;
+}
+
+ScriptRun::ScriptRun(ScriptWatch& watch)
+    : mWatch(watch), mLimit(&watch, watch.getRunLimit()), mWasRefusable(watch.mMemory.setRefusable(true))
+{
+    ++mWatch.mRunDepth;
+}
+
+ScriptRun::~ScriptRun()
+{
+    mWatch.mMemory.setRefusable(mWasRefusable);
+    if (--mWatch.mRunDepth == 0 && mWatch.mMemory.wasRefused())
+    {
+        mWatch.mMemory.clearRefused();
+        if (mWatch.mState != nullptr)
+            lua_gc(mWatch.mState, LUA_GCCOLLECT, 0);
+    }
 }

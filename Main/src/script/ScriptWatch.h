@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ScriptMemory.h"
+
 #include <chrono>
 
 struct lua_Debug;
 struct lua_State;
-class ScriptMemory;
 
 // Stops a Lua script that must not go on: one that runs past the time limit
 // its caller set (ScriptTimeLimit) or the limit every run gets (setRunLimit),
@@ -16,17 +17,26 @@ class ScriptMemory;
 // gone, so a script that catches the error with pcall is stopped all the same.
 // Library functions that can work long inside one call (the string patterns
 // and builders) look through `look`; other C++ calls are not interrupted.
-// One per ScriptContext; main thread only.
+// It owns the state's allocator (ScriptMemory), so it is made before the
+// state, attached to it, and destroyed after the state is closed.  One per
+// ScriptContext; main thread only.
 class ScriptWatch
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `memory` (optional) is the state's allocator, which must outlive the watch.
-    explicit ScriptWatch(lua_State* state, ScriptMemory* memory = nullptr);
+    // A watch for a state made with its allocator (getMemory), or for one
+    // made otherwise (whose memory it then does not see).
+    ScriptWatch();
+    explicit ScriptWatch(lua_State* state);
     ~ScriptWatch();
     ScriptWatch(const ScriptWatch&) = delete;
     ScriptWatch& operator=(const ScriptWatch&) = delete;
+
+    // Starts and stops watching the state; detach before the state is closed.
+    void attach(lua_State* state);
+    void detach();
+    ScriptMemory& getMemory() { return mMemory; }
 
     // Lua instructions between two looks.
     static constexpr int INSTRUCTIONS_PER_LOOK = 10000;
@@ -49,8 +59,10 @@ private:
     static bool mustStop(lua_State* state, char* reason, int size);
     [[noreturn]] static void stop(lua_State* state, const char* reason);
 
-    lua_State* mState;
-    ScriptMemory* mMemory;
+    friend class ScriptRun;
+    ScriptMemory mMemory;
+    lua_State* mState = nullptr;
+    int mRunDepth = 0;
     bool mLimited = false;
     Clock::time_point mDeadline{};
     double mSeconds = 0.0;   // the limit that set the deadline, for the message
@@ -73,4 +85,23 @@ private:
     bool mWasLimited = false;
     ScriptWatch::Clock::time_point mPreviousDeadline{};
     double mPreviousSeconds = 0.0;
+};
+
+// One run of a script of a watched state: the watch's run limit (an outer
+// limit keeps its earlier deadline) and the memory budget, which only the
+// running script's own allocations meet.  When the outermost run ends, a
+// budget that was spent is forgotten and the garbage collected, so that the
+// next script starts afresh.  Made by the context around each lua_pcall.
+class ScriptRun
+{
+public:
+    explicit ScriptRun(ScriptWatch& watch);
+    ~ScriptRun();
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+private:
+    ScriptWatch& mWatch;
+    const ScriptTimeLimit mLimit;
+    const bool mWasRefusable;
 };

@@ -216,7 +216,8 @@ TEST(ScriptStringFunctions, aScriptStuckInsideOneCallIsStoppedAtTheLimitWithItsF
         // Caught, the stop comes back at the next look.
         {"caught.lua", "\nwhile true do pcall(string.find, string.rep('a', 60), string.rep('a*', 30) .. 'b') end"},
         // A replacement function that is itself stuck.
-        {"callback.lua", "\nlocal s = ('x'):gsub('x', function() return (('a'):rep(60)):match(('a*'):rep(30) .. 'b') end)"},
+        {"callback.lua",
+         "\nlocal s = ('x'):gsub('x', function() return (('a'):rep(60)):match(('a*'):rep(30) .. 'b') end)"},
     };
     for (const StuckCase& c : cases)
     {
