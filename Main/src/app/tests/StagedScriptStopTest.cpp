@@ -266,7 +266,8 @@ TEST(StagedScriptStop, whereNothingLooksTheGraceEndsTheGameAndASecondSignalEndsI
         // Generous beside the grace; the blocked open never ends by itself.
         const TestInstallation::Outcome outcome = installation.finishWithin(game, std::chrono::seconds(45));
         ASSERT_TRUE(loading) << installation.log();
-        EXPECT_EQ(c.exitCode, outcome.exitCode) << outcome.errors;
+        // The outcome reads the exit status as a signed byte.
+        EXPECT_EQ(static_cast<signed char>(c.exitCode), outcome.exitCode) << outcome.errors;
         EXPECT_NE(std::string::npos, outcome.errors.find(c.said)) << outcome.errors;
     }
 }
