@@ -137,60 +137,11 @@ TEST(StagedScriptStop, cacheCreationCountsAMapWhoseScriptFailsAsFailedAndNamesIt
 TEST(StagedScriptStop, aMapScriptThatNeverEndsIsStoppedAndTheBattleGoesOnUntilSigterm)
 {
     SKIP_WITHOUT_DISPLAY();
-    TestInstallation installation;
-    replaceMapScript(installation, "-- a map that never ends\nwhile true do end\n");
-    installation.editConfig("gamecfg.xml", LIMIT_SETTING, SHORT_LIMIT_SETTING);
-    const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
-    ASSERT_GT(game, 0);
-    const bool running = waitForLog(installation, game, ACTIVATED);
-    // Some frames of the battle, then the signal.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const TestInstallation::Outcome outcome = signalAndFinish(installation, game, SIGTERM);
-    const std::string log = installation.log();
-    ASSERT_TRUE(running) << log;
-    EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
-    EXPECT_NE(std::string::npos, findMapFailure(log, "res://sample_isle.lua:2: " + OVER_LIMIT)) << log;
-    EXPECT_LT(log.find(MAP_FAILED), log.find(ACTIVATED));
-    // Closed as closing the window closes it: the battle ends and the
-    // shutdown script runs.
-    EXPECT_EQ(1, count(log, "QuillmarApplication::captureInput: a close signal ends the game")) << log;
-    EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' deactivated"));
-    EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
-}
-
-TEST(StagedScriptStop, aSignalWhileAMapScriptHangsTheLoadingScreenEndsTheGameCleanly)
-{
-    SKIP_WITHOUT_DISPLAY();
-    for (int signal : {SIGTERM, SIGINT})
-    {
-        SCOPED_TRACE(signal);
-        TestInstallation installation;
-        // The default limit is far longer than the test waits.
-        replaceMapScript(installation, "while true do end\n");
-        const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
-        ASSERT_GT(game, 0);
-        const bool loading = waitForLog(installation, game, "tl_load_map: sample_isle");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const TestInstallation::Outcome outcome = signalAndFinish(installation, game, signal);
-        const std::string log = installation.log();
-        ASSERT_TRUE(loading) << log;
-        EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
-        EXPECT_NE(std::string::npos, findMapFailure(log, "res://sample_isle.lua:1: stopped: the game is closing"))
-            << log;
-        EXPECT_EQ(std::string::npos, log.find("ran longer than its limit"));
-        EXPECT_EQ(1, count(log, "a close signal ends the game"));
-        EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' deactivated"));
-        EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
-    }
-}
-
-TEST(StagedScriptStop, aMapScriptStuckInsideOneStringFunctionIsStoppedAtTheLimitAndTheBattleGoesOn)
-{
-    SKIP_WITHOUT_DISPLAY();
     struct Case { const char* what; std::string script; };
     const Case cases[] = {
-        {"find", std::string("-- a map stuck in one call\n") + STUCK_PATTERN},
-        {"gsub with a function",
+        {"a loop", "-- a map that never ends\nwhile true do end\n"},
+        {"one pattern", std::string("-- a map stuck in one call\n") + STUCK_PATTERN},
+        {"a pattern in a replacement function",
          "-- a map stuck in one call\nlocal s = ('x'):gsub ('x', function () return " + std::string(STUCK_PATTERN) +
              " end)"},
     };
@@ -199,41 +150,52 @@ TEST(StagedScriptStop, aMapScriptStuckInsideOneStringFunctionIsStoppedAtTheLimit
         SCOPED_TRACE(c.what);
         TestInstallation installation;
         installation.editConfig("gamecfg.xml", LIMIT_SETTING, SHORT_LIMIT_SETTING);
-        bool activated = false;
-        const pid_t game = startBattle(installation, c.script, activated);
+        bool running = false;
+        const pid_t game = startBattle(installation, c.script, running);
+        // Some frames of the battle, then the signal.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         const TestInstallation::Outcome outcome = signalAndFinish(installation, game, SIGTERM);
         const std::string log = installation.log();
-        ASSERT_TRUE(activated) << log;
+        ASSERT_TRUE(running) << log;
         EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
         EXPECT_NE(std::string::npos, findMapFailure(log, "res://sample_isle.lua:2: " + OVER_LIMIT)) << log;
-        EXPECT_EQ(1, count(log, "a close signal ends the game"));
+        EXPECT_LT(log.find(MAP_FAILED), log.find(ACTIVATED));
+        // Closed as closing the window closes it: the battle ends and the
+        // shutdown script runs.
+        EXPECT_EQ(1, count(log, "QuillmarApplication::captureInput: a close signal ends the game")) << log;
+        EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' deactivated"));
         EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
     }
 }
 
-TEST(StagedScriptStop, aSignalEndsTheGameCleanlyWhileAMapScriptIsStuckInsideOnePattern)
+TEST(StagedScriptStop, aSignalWhileAMapScriptHangsTheLoadingScreenEndsTheGameCleanly)
 {
     SKIP_WITHOUT_DISPLAY();
-    for (int signal : {SIGTERM, SIGINT})
-    {
-        SCOPED_TRACE(signal);
-        TestInstallation installation;
-        // Without a limit only the signal can end the pattern.
-        installation.editConfig("gamecfg.xml", LIMIT_SETTING, NO_LIMIT_SETTING);
-        replaceMapScript(installation, std::string(STUCK_PATTERN) + "\n");
-        const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
-        ASSERT_GT(game, 0);
-        const bool loading = waitForLog(installation, game, "tl_load_map: sample_isle");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const TestInstallation::Outcome outcome = signalAndFinish(installation, game, signal);
-        const std::string log = installation.log();
-        ASSERT_TRUE(loading) << log;
-        EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
-        EXPECT_NE(std::string::npos, findMapFailure(log, "res://sample_isle.lua:1: stopped: the game is closing"))
-            << log;
-        EXPECT_EQ(1, count(log, "a close signal ends the game"));
-        EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
-    }
+    // A loop of instructions, and one call that never returns.
+    for (const std::string& script : {std::string("while true do end\n"), std::string(STUCK_PATTERN) + "\n"})
+        for (int signal : {SIGTERM, SIGINT})
+        {
+            SCOPED_TRACE(script);
+            SCOPED_TRACE(signal);
+            TestInstallation installation;
+            // The default limit is far longer than the test waits.
+            replaceMapScript(installation, script);
+            const pid_t game = installation.start({"-w", "-a", "TacticLevel"}, "qm");
+            ASSERT_GT(game, 0);
+            const bool loading = waitForLog(installation, game, "tl_load_map: sample_isle");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const TestInstallation::Outcome outcome = signalAndFinish(installation, game, signal);
+            const std::string log = installation.log();
+            ASSERT_TRUE(loading) << log;
+            EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
+            EXPECT_NE(std::string::npos,
+                      findMapFailure(log, "res://sample_isle.lua:1: stopped: the game is closing"))
+                << log;
+            EXPECT_EQ(std::string::npos, log.find("ran longer than its limit"));
+            EXPECT_EQ(1, count(log, "a close signal ends the game"));
+            EXPECT_NE(std::string::npos, log.find("Game module 'TacticLevel' deactivated"));
+            EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
+        }
 }
 
 TEST(StagedScriptStop, whereNothingLooksTheGraceEndsTheGameAndASecondSignalEndsItAtOnce)
