@@ -53,7 +53,6 @@ int defaultAlert(lua_State* L)
     return 0;
 }
 
-// Lua calls it for an error outside any protected call, then ends the program.
 // lua_pcall of the function under the arguments on top of the stack, as one
 // run of the watch (ScriptRun).  Lua reports a refused allocation without a
 // place: the message names the file of what ran and the budget.
@@ -80,6 +79,7 @@ int runProtected(lua_State* L, ScriptWatch& watch, int argumentCount, int result
     return status;
 }
 
+// Lua calls it for an error outside any protected call, then ends the program.
 int onPanic(lua_State* L)
 {
     std::fprintf(stderr, "Lua error outside a protected call: %s\n",

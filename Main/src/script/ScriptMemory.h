@@ -10,7 +10,8 @@ struct lua_State;
 // machine's memory.  Only a script's own work is refused: outside a script
 // run, and inside a bound C++ function (whose objects a refusal would jump
 // over), every allocation is granted.  Garbage counts until it is collected.
-// One per ScriptContext, which passes it to lua_newstate; main thread only.
+// One per ScriptContext, held by its ScriptWatch and given to lua_newstate;
+// main thread only.
 class ScriptMemory
 {
 public:

@@ -30,11 +30,6 @@ const double LONGEST_LIMIT_SECONDS = 365.0 * 24 * 3600;
 
 ScriptWatch::ScriptWatch() = default;
 
-ScriptWatch::ScriptWatch(lua_State* state)
-{
-    attach(state);
-}
-
 ScriptWatch::~ScriptWatch()
 {
     detach();

@@ -25,10 +25,9 @@ class ScriptWatch
 public:
     using Clock = std::chrono::steady_clock;
 
-    // A watch for a state made with its allocator (getMemory), or for one
-    // made otherwise (whose memory it then does not see).
+    // Watches nothing until attached to a state, which is best made with
+    // the watch's allocator (getMemory): the budget holds only there.
     ScriptWatch();
-    explicit ScriptWatch(lua_State* state);
     ~ScriptWatch();
     ScriptWatch(const ScriptWatch&) = delete;
     ScriptWatch& operator=(const ScriptWatch&) = delete;
@@ -41,8 +40,8 @@ public:
     // Lua instructions between two looks.
     static constexpr int INSTRUCTIONS_PER_LOOK = 10000;
 
-    // Seconds every outermost run of a script of the state may take (its
-    // context sets it as a ScriptTimeLimit around each run); 0 or less, none.
+    // Seconds each run of a script of the state may take (ScriptRun, which
+    // the context makes around each run); 0 or less, none.
     void setRunLimit(double seconds) { mRunLimit = seconds; }
     double getRunLimit() const { return mRunLimit; }
 
