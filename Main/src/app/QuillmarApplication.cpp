@@ -31,6 +31,7 @@
 #include "ScreenshotMask.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "ScriptWatch.h"
 #include "SoundVolumeControl.h"
 #include "TextConvert.h"
 #include "TextureUnloading.h"
@@ -75,6 +76,17 @@ const char* const SETUP = "QuillmarApplication::setup";
 const char* const INIT_RENDER = "QuillmarApplication::initRenderSystem";
 const char* const RENDER_SYSTEM_CONFIG = "Direct3D9";
 const char* const GL_RENDER_SYSTEM = "OpenGL Rendering Subsystem";
+// Seconds a script may run when the configuration sets no limit.
+const double DEFAULT_SCRIPT_SECONDS = 30.0;
+
+// Every script the game runs (timers, hooks, handlers, bindings, the console)
+// has the time the battle's loading scripts have, each run on its own, and
+// the state a memory budget: no script can freeze the game or take its memory.
+void limitScripts(ScriptWatch& watch, const AttributeRef& seconds, const AttributeRef& megabytes)
+{
+    watch.setRunLimit(getFloatValue(seconds, DEFAULT_SCRIPT_SECONDS));
+    watch.getMemory().setBudgetMegabytes(getFloatValue(megabytes, ScriptMemory::DEFAULT_BUDGET_MB));
+}
 
 // Read once at the first set-up and kept for every later one.
 bool g_mouseSensitivityRead = false;
@@ -469,6 +481,8 @@ void QuillmarApplication::registerScriptGlobals()
     mConsole->setConsoleSupport(consoleSupport);
     mTransitions = SharedRef<TransitionList>(new TransitionList());
     const ScriptContextRef context = mScriptManager->getCurrentContext();
+    limitScripts(*context->getWatch(), getConfigValue("TLevel.ScriptTimeLimit"),
+                 getConfigValue("Loader.ScriptMemoryLimit"));
     context->setGlobal("CONFIG", context->newTreeNode(mConfig));
     context->setGlobal("EDITOR_MODE", context->newBoolean(mEditorMode));
     const AttributeRef& luaPath = getConfigValue("Loader.LuaPath");

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "OverlayAccess.h"
+#include "ScriptCaller.h"
 
 #include <OgreOverlayElement.h>
 
@@ -148,8 +149,10 @@ void QMTimerManager::update(float elapsed, bool paused)
             timer->remaining = timer->period;
         try
         {
-            if (mContext)
+            if (mContext && timer->origin.empty())
                 mContext->doString(timer->callBack);
+            else if (mContext)
+                ScriptCaller::runNamed(*mContext, timer->callBack, timer->origin + " (timer)");
         }
         catch (...)
         {
@@ -239,7 +242,10 @@ void QMTimerManager::addTimerImpl(const char* name, float seconds, bool loop)
         return;
     }
     if (seconds >= 0.0f)
+    {
         addTimer(name, seconds, loop, false);
+        noteOrigin(name);
+    }
 }
 
 void QMTimerManager::addTimerPauseImpl(const char* name, float seconds, bool loop)
@@ -250,7 +256,16 @@ void QMTimerManager::addTimerPauseImpl(const char* name, float seconds, bool loo
         return;
     }
     if (seconds >= 0.0f)
+    {
         addTimer(name, seconds, loop, true);
+        noteOrigin(name);
+    }
+}
+
+void QMTimerManager::noteOrigin(const std::string& name)
+{
+    if (const TimerRef timer = getTimer(name); timer && mContext)
+        timer->origin = ScriptCaller::getPosition();
 }
 
 void QMTimerManager::resetTimerImpl(const char* name)

@@ -24,6 +24,9 @@ public:
         float remaining = 0.0f;
         bool loop = false;
         bool workInPause = false;
+        // "file:line" of the script that set it, naming its code in errors;
+        // not saved: a loaded timer is named by its code.
+        std::string origin;
     };
     using TimerRef = SharedRef<Timer>;
 
@@ -71,6 +74,8 @@ public:
 private:
     void addTimerImpl(const char* name, float seconds, bool loop);
     void addTimerPauseImpl(const char* name, float seconds, bool loop);
+    // Keeps where the running script set the timer of that name.
+    void noteOrigin(const std::string& name);
     void resetTimerImpl(const char* name);
     void showTimerImpl(const char* name, float x, float y);
     void hideTimerImpl(const char* name);

@@ -1,5 +1,8 @@
 #include "ScriptBinding.h"
 
+#include "ScriptCaller.h"
+#include "ScriptMemory.h"
+
 #include "OgreExt/Exception.h"
 
 namespace ScriptBinding
@@ -28,13 +31,19 @@ int raiseError(lua_State* L, BindingBase* binding)
 int trampoline(lua_State* L)
 {
     auto* binding = static_cast<BindingBase*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // Set and put back by hand: raiseError leaves by longjmp.
+    lua_State* const outer = ScriptCaller::getRunning();
+    ScriptCaller::setRunning(L);
     const int results = binding->guardedCall(L);
+    ScriptCaller::setRunning(outer);
     return results < 0 ? raiseError(L, binding) : results;
 }
 }
 
 int BindingBase::guardedCall(lua_State* L) noexcept
 {
+    // A refused allocation would jump over the C++ objects of the call.
+    const ScriptMemory::HostWork hostWork(ScriptMemory::of(L));
     try
     {
         if (mChecked && mLife.expired())

@@ -3,12 +3,15 @@
 #include "Log.h"
 #include "ResourceProvider.h"
 #include "ScriptError.h"
+#include "ScriptMemory.h"
+#include "ScriptStringFunctions.h"
 #include "ScriptTreeAccess.h"
 #include "ScriptWatch.h"
 
 #include <lua.hpp>
 
 #include <cstdio>
+#include <new>
 
 namespace
 {
@@ -24,6 +27,8 @@ const std::pair<const char*, int> TYPE_IDS[] = {
 // over the C++ text it builds.
 int defaultAlert(lua_State* L)
 {
+    // Scripts may call it too: the text it builds must never meet a refusal.
+    const ScriptMemory::HostWork hostWork(ScriptMemory::of(L));
     std::string line;
     const int count = lua_gettop(L);
     for (int i = 1; i <= count; ++i)
@@ -47,16 +52,70 @@ int defaultAlert(lua_State* L)
     logWarning("ScriptContext::alert", line);
     return 0;
 }
+
+// lua_pcall of the function under the arguments on top of the stack, as one
+// run of the watch (ScriptRun).  Lua reports a refused allocation without a
+// place: the message names the file of what ran and the budget.
+int runProtected(lua_State* L, ScriptWatch& watch, int argumentCount, int resultCount)
+{
+    lua_Debug what;
+    std::snprintf(what.short_src, sizeof what.short_src, "?");
+    lua_pushvalue(L, -(argumentCount + 1));
+    if (lua_isfunction(L, -1))
+        lua_getinfo(L, ">S", &what);
+    else
+        lua_pop(L, 1);
+    int status = 0;
+    {
+        const ScriptRun run(watch);
+        status = lua_pcall(L, argumentCount, resultCount, 0);
+    }
+    if (status == LUA_ERRMEM)
+    {
+        lua_pop(L, 1);
+        lua_pushfstring(L, "%s: stopped: the script went over its memory budget of %f MB", what.short_src,
+                        watch.getMemory().getBudgetMegabytes());
+    }
+    return status;
+}
+
+// Lua calls it for an error outside any protected call, then ends the program.
+int onPanic(lua_State* L)
+{
+    std::fprintf(stderr, "Lua error outside a protected call: %s\n",
+                 lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)");
+    return 0;
+}
+
+// Library parts through which a script could escape its watch: the debug
+// library can remove the hook or replace the bound functions' metatables, and
+// newproxy makes user data whose finaliser runs with hooks off.  The game's
+// scripts use neither.
+void removeEscapes(lua_State* L)
+{
+    for (const char* name : {"debug", "newproxy"})
+    {
+        lua_pushnil(L);
+        lua_setfield(L, LUA_GLOBALSINDEX, name);
+    }
+}
 }
 
 ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::make_shared<LuaStateLink>())
 {
-    lua_State* L = luaL_newstate();
+    // The watch owns the allocator: it is made first and goes last.
+    mWatch = std::make_unique<ScriptWatch>();
+    lua_State* L = lua_newstate(&ScriptMemory::allocate, &mWatch->getMemory());
+    if (L == nullptr)
+        throw std::bad_alloc();
+    lua_atpanic(L, onPanic);
     luaL_openlibs(L);
+    ScriptStringFunctions::install(L);
+    removeEscapes(L);
     mLink->state = L;
     mLink->registry = lua_topointer(L, LUA_REGISTRYINDEX);
     mCalls.link = mLink;
-    mWatch = std::make_unique<ScriptWatch>(L);
+    mWatch->attach(L);
 
     lua_pushcfunction(L, defaultAlert);
     setGlobalFromTop("_ALERT");
@@ -69,11 +128,13 @@ ScriptContext::ScriptContext(const std::string& name) : mName(name), mLink(std::
 ScriptContext::~ScriptContext()
 {
     mTree.reset();
-    mWatch.reset();
+    mWatch->detach();
     lua_State* L = mLink->state;
     // Handles that outlive the context see no state from here on.
     mLink->state = nullptr;
     lua_close(L);
+    // Its allocator frees the state's last blocks in lua_close.
+    mWatch.reset();
 }
 
 void ScriptContext::createTypeTable()
@@ -222,7 +283,7 @@ int ScriptContext::runLoaded(int loadStatus, bool report)
 {
     int status = loadStatus;
     if (status == 0)
-        status = lua_pcall(getState(), 0, 0, 0);
+        status = runProtected(getState(), *mWatch, 0, 0);
     if (status != 0)
     {
         if (report)
@@ -236,7 +297,7 @@ int ScriptContext::runLoaded(int loadStatus, bool report)
 
 int ScriptContext::finishCall(int argumentCount, LuaObject* result)
 {
-    const int status = lua_pcall(getState(), argumentCount, result != nullptr ? 1 : 0, 0);
+    const int status = runProtected(getState(), *mWatch, argumentCount, result != nullptr ? 1 : 0);
     if (status != 0)
     {
         alert();
@@ -255,7 +316,7 @@ int ScriptContext::loadHook(const std::string& text, LuaObject& function)
     const std::string code = "return " + text;
     int status = luaL_loadbuffer(L, code.data(), code.size(), text.c_str());
     if (status == 0)
-        status = lua_pcall(L, 0, 1, 0);
+        status = runProtected(L, *mWatch, 0, 1);
     if (status == 0 && !lua_isfunction(L, -1))
     {
         const std::string message = text + ": the hook is no function (got " + luaL_typename(L, -1) + ")";
@@ -287,7 +348,8 @@ void ScriptContext::alert()
     if (lua_isfunction(L, -1))
     {
         lua_pushvalue(L, -2);
-        if (lua_pcall(L, 1, 0, 0) != 0)
+        // A script's own _ALERT runs under the same limits as any script.
+        if (runProtected(L, *mWatch, 1, 0) != 0)
         {
             // A failing _ALERT must not hide the first error.
             std::fprintf(stderr, "_ALERT failed: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "?");

@@ -2,7 +2,9 @@
 
 #include "GuiHeadless.h"
 #include "QMCC.h"
+#include "ScriptCaller.h"
 #include "ScriptContext.h"
+#include "ScriptWatch.h"
 
 #include <OgreExt/GuiElement.h>
 #include <OgreExt/GuiManager.h>
@@ -208,4 +210,27 @@ TEST(QMTimerManager, displayFollowsTheShownTimer)
     EXPECT_FALSE(overlay->isVisible());
     f.context->doString("show_timer('missing()', 0, 0)");
     EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST(QMTimerManager, aTimerThatNeverEndsIsStoppedByTheRunLimitNamingWhereItWasSet)
+{
+    struct Case { const char* what; const char* set; const char* where; };
+    const Case cases[] = {
+        {"set by a script file", "add_timer('while true do end', 1, false)", "res://map.lua:2 (timer):1: "},
+        {"set to work in pause", "add_timer_pause('\\nwhile true do end', 1, false)", "res://map.lua:2 (timer):2: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TimerFixture f;
+        ScriptWatch& watch = *f.context->getWatch();
+        watch.setRunLimit(0.2);
+        f.context->doString("alerts = '' function _ALERT(m) alerts = alerts .. m end");
+        const std::string script = std::string("-- the map\n") + c.set;
+        ASSERT_EQ(0, ScriptCaller::runNamed(*f.context, script, "res://map.lua"));
+        f.timers.update(2.0f, false);
+        EXPECT_EQ(0u, f.text("alerts").find(c.where)) << f.text("alerts");
+        EXPECT_NE(std::string::npos, f.text("alerts").find("ran longer than its limit of 0.2 seconds"));
+        EXPECT_EQ(0u, f.timers.getTimerCount());
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloseRequest.h"
 #include "Log.h"
 #include "ResourceProvider.h"
 #include "ScriptContext.h"
@@ -108,3 +109,10 @@ inline std::string globalText(ScriptContext& context, const std::string& name)
 {
     return context.getGlobal(name).getString();
 }
+
+// No close request before the test, nor after it.
+struct ClearedCloseRequest
+{
+    ClearedCloseRequest() { takeCloseRequest(); }
+    ~ClearedCloseRequest() { takeCloseRequest(); }
+};

@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -19,11 +20,6 @@ const char* const CLOSING = "stopped: the game is closing";
 // while, yet it ends.
 const char* const LONG_BUT_FINITE = "local n = 0 for i = 1, 300000 do n = n + i end finished = n";
 
-struct ClearedCloseRequest
-{
-    ClearedCloseRequest() { takeCloseRequest(); }
-    ~ClearedCloseRequest() { takeCloseRequest(); }
-};
 }
 
 TEST(ScriptWatch, scriptsThatNeverEndAreStoppedAtTheLimitWithTheirFileAndLine)
@@ -129,4 +125,42 @@ TEST(ScriptWatch, eachContextHasItsOwnWatch)
     const ScriptTimeLimit limit(limited.getWatch(), 1e-9);
     EXPECT_EQ(0, free.doString(LONG_BUT_FINITE));
     EXPECT_EQ(LUA_ERRRUN, limited.doString(LONG_BUT_FINITE));
+}
+
+TEST(ScriptWatch, everyWayOfRunningAScriptIsLimitedByTheRunLimit)
+{
+    using Run = std::function<int(ScriptContext&)>;
+    struct Case { const char* what; Run run; const char* where; };
+    const Case cases[] = {
+        {"a chunk of text", [](ScriptContext& c) { return c.doString("while true do end"); }, "[string"},
+        {"a script file", [](ScriptContext& c) { return c.execScript("res://spin.lua"); }, "res://spin.lua:1: "},
+        {"a function", [](ScriptContext& c) { return c.callFunction(c.getGlobal("spin")); }, "res://spin.lua:1: "},
+        {"a function's result",
+         [](ScriptContext& c) {
+             LuaObject result;
+             return c.callFunctionForResult(result, c.getGlobal("spin"));
+         },
+         "res://spin.lua:1: "},
+        {"a hook", [](ScriptContext& c) { return c.callHook("spin", 1); }, "res://spin.lua:1: "},
+        // A script that a script runs is stopped as well.
+        {"a nested run", [](ScriptContext& c) { return c.doString("require('res://spin.lua')"); },
+         "require: res://spin.lua:1: "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptTestEnvironment env;
+        // Defines spin on its first run, and spins on every later one.
+        env.provider.resources["spin.lua"] =
+            "function spin() while true do end end\nif not defined then defined = true else spin() end";
+        ScriptContext context("Default");
+        ASSERT_EQ(0, context.execScript("res://spin.lua"));
+        captureAlerts(context);
+        context.getWatch()->setRunLimit(SHORT_LIMIT);
+        EXPECT_EQ(LUA_ERRRUN, c.run(context));
+        EXPECT_NE(std::string::npos, context.getLastError().find(c.where)) << context.getLastError();
+        EXPECT_NE(std::string::npos, context.getLastError().find(OVER_LIMIT)) << context.getLastError();
+        // Each run has its own: the next one that ends in time is not stopped.
+        EXPECT_EQ(0, context.doString(LONG_BUT_FINITE));
+    }
 }

@@ -103,7 +103,7 @@ TEST(TLLuaGlobals, aLoadMakesTheGlobalsWhatTheSaveHolds)
     const std::vector<LoadCase> cases{
         {"a function and user data survive untouched",
          "",
-         "f = function() return 7 end; u = newproxy(true)",
+         "f = function() return 7 end; u = io.stdout",
          {"f() == 7", "type(u) == 'userdata'"}},
         {"a number, string or table the save lacks becomes nil",
          "",
