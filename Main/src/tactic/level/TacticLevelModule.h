@@ -628,6 +628,8 @@ public:
     TLCameraControllerManager* getCameraControllerManager() const { return mCCM; }
     // "CCGodView"; null outside a battle.
     TLGodViewCameraController* getOverviewCamera() const;
+    // TLUIHost: the overview camera follows the unit from its next frame on.
+    void setGodViewTarget(TLUnit* unit) override;
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
     // The world point under a screen point (x and y from 0 to 1, y down) seen
     // through "PlayerCam": the sea, or land above it unless seaOnly.  False,
