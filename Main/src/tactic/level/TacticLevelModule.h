@@ -583,6 +583,8 @@ public:
     void setBuildingHealth(const std::string& path, float health) override;
     bool removeBuildingRecord(const std::string& path) override;
     TLBattleOnBase* getBattleOnBase() const override { return mBattleOnBase.get(); }
+    // A battle for a base made elsewhere (tests); the level owns it.
+    void setBattleOnBase(std::unique_ptr<TLBattleOnBase> battle);
     TLMapBuildings* getMapBuildings() const { return mMapBuildings.get(); }
     // While Tab is held the scoreboard shows; at the end of every cycle of
     // a network battle.

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -56,6 +57,8 @@ void TacticLevelModule::createBattleOnBase()
     if (mMapBuildings != nullptr)
         mMapBuildings->bindBaseBuildings(buildings);
 }
+
+void TacticLevelModule::setBattleOnBase(std::unique_ptr<TLBattleOnBase> battle) { mBattleOnBase = std::move(battle); }
 
 void TacticLevelModule::releaseBattleOnBase()
 {
