@@ -573,6 +573,7 @@ public:
     void removeMapBuilding(const std::string& objectName) override;
     void writeBaseBuildingHealth() override;
     std::string getBuildingKind(const std::string& objectName) const override;
+    std::string getBuildingRecordName(const std::string& objectName) const override;
     bool isBaseBattle() const override { return mBattleOnBase != nullptr; }
     std::int32_t getBaseAmmoAmount(const std::string& ammo) const override;
     std::int32_t takeBaseAmmo(const std::string& ammo, std::int32_t count) override;

@@ -95,6 +95,12 @@ std::string TacticLevelModule::getBuildingKind(const std::string& objectName) co
     return building != nullptr ? building->getKind() : std::string();
 }
 
+std::string TacticLevelModule::getBuildingRecordName(const std::string& objectName) const
+{
+    const TLBuilding* building = mMapBuildings != nullptr ? mMapBuildings->findBuilding(objectName) : nullptr;
+    return building != nullptr && building->getRecord() ? building->getRecord()->getName() : std::string();
+}
+
 std::int32_t TacticLevelModule::getBaseAmmoAmount(const std::string& ammo) const
 {
     return mBattleOnBase != nullptr ? mBattleOnBase->getBaseAmmoAmount(ammo) : 0;
