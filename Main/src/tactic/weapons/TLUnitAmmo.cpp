@@ -306,7 +306,8 @@ bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, con
         return false;
     TLUnitHost* host = TLUnitHost::get();
     const TLUnitCockpitManager* cockpits = mOwner->getCockpitManager(false);
-    if (cockpits != nullptr && cockpits->getCurrentIndex() != -1)
+    // Only the machine whose player sits there draws the cockpit's view.
+    if (cockpits != nullptr && cockpits->getCurrentIndex() != -1 && cockpits->isLocalPlayersUnit())
         leaveCockpitView(projectile, *partNode, host != nullptr ? host->getCockpitRenderPass() : nullptr);
     const bool farModel = mOwner->mLOD4Node != nullptr && mOwner->CurrentLodNode == mOwner->mLOD4Node;
     if ((host != nullptr && host->hasNetClient()) || (partNode->getParent() != nullptr && !farModel))
