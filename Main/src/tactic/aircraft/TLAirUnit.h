@@ -84,6 +84,9 @@ public:
     void stop(std::int32_t unusedA = 0, std::int32_t unusedB = 0) override;
     Ogre::Vector3 getTargetPosition() const override;
     bool isLanding() const override { return LandingStatus != 0; }
+    // The unit it is on its attack run against: its target while that lives
+    // and the aircraft does not head home.
+    TLUnit* getAttackedUnit() const override;
     // One piece of the current type, else of the next type with pieces.
     void dropBomb() override;
     // One torpedo; draws one number for the countdown when it left.

@@ -128,6 +128,14 @@ void TLAirUnit::setDiveBombingOrder(TLUnit& target, std::int32_t n)
     OrdersQueue->setOrder(new AIODiveBombing(aim + extra, &target, 100 * n), false);
 }
 
+TLUnit* TLAirUnit::getAttackedUnit() const
+{
+    TLUnit* target = Target;
+    if (target == nullptr || target->isDead() || (Flags & UF_RETREATING) != 0)
+        return nullptr;
+    return target;
+}
+
 void TLAirUnit::attackUnit(AIUnit* target, bool giveToSubUnits)
 {
     TLUnit::attackUnit(target, giveToSubUnits);

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "QMIndicatorManager.h"
 #include "ScriptContext.h"
+#include "TLAimIndicator.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -12,6 +13,7 @@
 #include "ValueReaders.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/EngineUtil.h"
 #include "OgreExt/InputReader.h"
 
@@ -208,6 +210,20 @@ Ogre::SceneNode* TLCameraController::getCameraNode() const
 bool TLCameraController::isKeyDown(int keyCode) const
 {
     return mInput != nullptr && mInput->isKeyDown(keyCode);
+}
+
+void TLCameraController::centreCursor() const
+{
+    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
+    if (cursor == nullptr)
+        return;
+    if (mInput != nullptr)
+    {
+        mInput->setCursorX(0.5f);
+        mInput->setCursorY(0.5f);
+    }
+    cursor->update();
+    TLAimIndicator::setCursorShown(false);
 }
 
 void TLCameraController::applyConfiguredClipDistances() const

@@ -86,6 +86,9 @@ protected:
     // The scene node the camera hangs on; null without a camera or node.
     Ogre::SceneNode* getCameraNode() const;
     bool isKeyDown(int keyCode) const;
+    // The cockpit cameras steer with the mouse: the cursor waits hidden in
+    // the middle of the screen, where the player finds it again.
+    void centreCursor() const;
     // The configuration's "TLevel.Defaults" clip distances; a missing one
     // keeps the camera's own.
     void applyConfiguredClipDistances() const;

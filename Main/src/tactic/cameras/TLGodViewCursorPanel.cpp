@@ -210,6 +210,9 @@ Ogre::Vector3 TLGodViewCameraController::showBuildingInfo()
     const TLUnitHost* host = TLUnitHost::get();
     const std::string kind = host != nullptr ? host->getBuildingKind(hit.second->getObjectName()) : std::string();
     StringW text = kind.empty() ? u"unknown" : host->getStrategicTextString("Building_" + kind);
+    // A tester sees which of the base's records the building stands for.
+    if (!kind.empty() && host->getDebugControlUnits())
+        text += u" " + utf8ToUtf16(host->getBuildingRecordName(hit.second->getObjectName())) + u" ";
     text += u"." + TLAimIndicator::wholeNumber(hit.second->getHealthPercent()) + u"%." +
             TLAimIndicator::tacticalText("IDS_DISTANCE") + TLAimIndicator::wholeNumber(hit.first);
     placeCursorPanel(text, TLAimIndicator::BUILDING_COLOUR, 0.0f);

@@ -12,7 +12,6 @@
 #include "TLUnitManager.h"
 
 #include "OgreExt/Clock.h"
-#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/InputReader.h"
 #include "OgreExt/InputSystem.h"
 #include "OgreExt/KeyCode.h"
@@ -82,22 +81,6 @@ bool isCandidate(const TLUnit& aircraft, const TLUnit& unit, const TLUnit* curre
            && (unit.Flags & TLUnit::UF_INACTIVE) == 0 && (&unit != current || fewUnits);
 }
 
-// The mouse steers the view and the turret while flying: the cursor waits
-// hidden in the middle of the screen, where the player finds it again.
-void centreCursor(OgreExt::InputReader* input)
-{
-    OgreExt::CursorOverlay* cursor = OgreExt::CursorOverlay::getSingletonPtr();
-    if (cursor == nullptr)
-        return;
-    if (input != nullptr)
-    {
-        input->setCursorX(0.5f);
-        input->setCursorY(0.5f);
-    }
-    cursor->update();
-    TLAimIndicator::setCursorShown(false);
-}
-
 void resetCockpitView(TLUnit& aircraft)
 {
     if (TLUnitCockpit* cockpit = aircraft.getActiveCockpit())
@@ -111,7 +94,7 @@ void TLPlaneCameraController::processFrameEvent(const Ogre::FrameEvent& event)
         return;
     if (KeyTime == 0)
         KeyTime = now();
-    centreCursor(getInputReader());
+    centreCursor();
     TLCameraController::processFrameEvent(event);
     TLUnit* aircraft = getLocalUnit();
     if (aircraft == nullptr)

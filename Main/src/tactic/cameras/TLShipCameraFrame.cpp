@@ -111,6 +111,7 @@ void TLShipCameraController::processFrameEvent(const Ogre::FrameEvent& event)
         releaseSlot(getLocalSlot());
         return;
     }
+    centreCursor();
     readKeys(*unit);
     float dx = 0.0f;
     float dy = 0.0f;

@@ -9,6 +9,7 @@
 #include "TLTemplateNumbers.h"
 #include "TLUnit.h"
 #include "TLUnitAmmo.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitComponent.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -183,6 +184,30 @@ private:
     Ogre::SceneNode* mNode;
     Ogre::Quaternion mSaved = Ogre::Quaternion::IDENTITY;
 };
+
+// The player's cockpit is left while the racks are built, so that the new
+// pieces are drawn as the rest of the aircraft when he enters it again.
+class CockpitLeftForBuild
+{
+public:
+    explicit CockpitLeftForBuild(TLUnit& owner) : mCockpits(owner.getCockpitManager(false))
+    {
+        mIndex = mCockpits != nullptr ? mCockpits->getCurrentIndex() : -1;
+        if (mIndex != -1)
+            mCockpits->setCurrentCockpit(-1);
+    }
+    ~CockpitLeftForBuild()
+    {
+        if (mIndex != -1)
+            mCockpits->setCurrentCockpit(mIndex);
+    }
+    CockpitLeftForBuild(const CockpitLeftForBuild&) = delete;
+    CockpitLeftForBuild& operator=(const CockpitLeftForBuild&) = delete;
+
+private:
+    TLUnitCockpitManager* mCockpits;
+    std::int32_t mIndex = -1;
+};
 }
 
 std::int32_t TLPlaneUnitData::getRackRotation() { return gRackRotation; }
@@ -229,6 +254,7 @@ bool TLPlaneUnitData::createWeaponRack(std::int32_t variant, const ObjectAttribu
         return false;
     if (theTLUnitManager != nullptr)
         theTLUnitManager->setCurrentKind(TLUnitManager::KIND_AIR);
+    const CockpitLeftForBuild cockpit(*owner);
     if (owner->mUnitNode != nullptr && owner->CurrentLodNode != owner->mUnitNode)
         owner->setLODLevel(0);
     hullHolder = false;

@@ -176,6 +176,9 @@ private:
     void readDebugKeys(TLUnit* unit);
     void stopDead(TLUnit* unit, TLPlaneUnitData& data);
     void switchModel(TLUnit* unit, const char* name);
+    // The aircraft's nose swung onto the target the pilot picked; nothing
+    // without one.
+    static void turnTowardsTarget(TLUnit& unit, const TLPlaneUnitData& data);
     // onJoystickEvent's parts.
     void applyJoystick(int kind, int index, bool pressed, int value);
     void moveThrottle(const TLPlaneUnitData& data, int value);

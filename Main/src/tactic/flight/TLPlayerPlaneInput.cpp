@@ -270,6 +270,8 @@ void TLPlayerPlaneController::readDebugKeys(TLUnit* unit)
         switchModel(unit, "DMPlaneArcade");
     if (pilotKeyHeld(OgreExt::KC_RCONTROL) && pilotKeyHeld(OgreExt::KC_M))
         switchModel(unit, "DMPlaneFirst");
+    if (pilotKeyHeld(OgreExt::KC_LCONTROL) && pilotKeyHeld(OgreExt::KC_T) && data != nullptr)
+        turnTowardsTarget(*unit, *data);
     if (gatedKey(OgreExt::KC_G, 1000) && data != nullptr)
     {
         data->godMode = !data->godMode;
@@ -288,6 +290,21 @@ void TLPlayerPlaneController::stopDead(TLUnit* unit, TLPlaneUnitData& data)
     body.speed = 0.0f;
     if (unit->getSceneNode() != nullptr)
         unit->getSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
+}
+
+void TLPlayerPlaneController::turnTowardsTarget(TLUnit& unit, const TLPlaneUnitData& data)
+{
+    const TLUnit* target = data.target.get();
+    Ogre::SceneNode* node = unit.getSceneNode();
+    if (target == nullptr || node == nullptr)
+        return;
+    Ogre::Vector3 direction = target->getPosition() - unit.getPosition();
+    if (direction.normalise() == 0.0f)
+        return;
+    if (direction == Ogre::Vector3::NEGATIVE_UNIT_X)
+        node->setOrientation(node->getOrientation().Inverse());
+    else
+        node->setOrientation(Ogre::Vector3::UNIT_X.getRotationTo(direction));
 }
 
 void TLPlayerPlaneController::switchModel(TLUnit* unit, const char* name)

@@ -574,6 +574,7 @@ public:
     void removeMapBuilding(const std::string& objectName) override;
     void writeBaseBuildingHealth() override;
     std::string getBuildingKind(const std::string& objectName) const override;
+    std::string getBuildingRecordName(const std::string& objectName) const override;
     bool isBaseBattle() const override { return mBattleOnBase != nullptr; }
     std::int32_t getBaseAmmoAmount(const std::string& ammo) const override;
     std::int32_t takeBaseAmmo(const std::string& ammo, std::int32_t count) override;
@@ -584,6 +585,8 @@ public:
     void setBuildingHealth(const std::string& path, float health) override;
     bool removeBuildingRecord(const std::string& path) override;
     TLBattleOnBase* getBattleOnBase() const override { return mBattleOnBase.get(); }
+    // A battle for a base made elsewhere (tests); the level owns it.
+    void setBattleOnBase(std::unique_ptr<TLBattleOnBase> battle);
     TLMapBuildings* getMapBuildings() const { return mMapBuildings.get(); }
     // While Tab is held the scoreboard shows; at the end of every cycle of
     // a network battle.
@@ -629,6 +632,8 @@ public:
     TLCameraControllerManager* getCameraControllerManager() const { return mCCM; }
     // "CCGodView"; null outside a battle.
     TLGodViewCameraController* getOverviewCamera() const;
+    // TLUIHost: the overview camera follows the unit from its next frame on.
+    void setGodViewTarget(TLUnit* unit) override;
     Ogre::Camera* getReflectionCamera() const { return mReflectionCamera; }
     // The world point under a screen point (x and y from 0 to 1, y down) seen
     // through "PlayerCam": the sea, or land above it unless seaOnly.  False,

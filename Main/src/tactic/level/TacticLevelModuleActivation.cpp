@@ -314,11 +314,18 @@ void TacticLevelModule::activate()
     // that handed it over need not run when the save is loaded.
     if (!mRestoringSave)
         mCampaignBattle = !mShell->isEditorMode() && mShell->getInterModuleData() && mShell->isCampaignRunning();
+    // The battle for a base stands before the weather, whose report names
+    // the base's zone.
     if (mRestoringSave)
+    {
         restoreHandedOverBattle();
+        createBattleOnBase();
+    }
     else
+    {
+        createBattleOnBase();
         applyHandedOverBattleInfo();
-    createBattleOnBase();
+    }
     // A restored battle brings its timers with it.
     if (!mRestoringSave)
         startPlannerTimer();

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -57,6 +58,8 @@ void TacticLevelModule::createBattleOnBase()
         mMapBuildings->bindBaseBuildings(buildings);
 }
 
+void TacticLevelModule::setBattleOnBase(std::unique_ptr<TLBattleOnBase> battle) { mBattleOnBase = std::move(battle); }
+
 void TacticLevelModule::releaseBattleOnBase()
 {
     if (!mShell->isEditorMode() && mShell->getInterModuleData() && mBattleOnBase != nullptr)
@@ -90,6 +93,12 @@ std::string TacticLevelModule::getBuildingKind(const std::string& objectName) co
 {
     const TLBuilding* building = mMapBuildings != nullptr ? mMapBuildings->findBuilding(objectName) : nullptr;
     return building != nullptr ? building->getKind() : std::string();
+}
+
+std::string TacticLevelModule::getBuildingRecordName(const std::string& objectName) const
+{
+    const TLBuilding* building = mMapBuildings != nullptr ? mMapBuildings->findBuilding(objectName) : nullptr;
+    return building != nullptr && building->getRecord() ? building->getRecord()->getName() : std::string();
 }
 
 std::int32_t TacticLevelModule::getBaseAmmoAmount(const std::string& ammo) const

@@ -1,6 +1,6 @@
 // What the battle's overview camera asks of the level: the minimap's view
 // cone, the action buttons, the key binder's verdict on the current input
-// and the camera itself.
+// and the camera itself, which the unit bar sends to a unit.
 
 #include "TacticLevelModule.h"
 
@@ -29,6 +29,12 @@ TLGodViewCameraController* TacticLevelModule::getOverviewCamera() const
     if (mCCM == nullptr)
         return nullptr;
     return dynamic_cast<TLGodViewCameraController*>(mCCM->getController("CCGodView").get());
+}
+
+void TacticLevelModule::setGodViewTarget(TLUnit* unit)
+{
+    if (TLGodViewCameraController* overview = getOverviewCamera())
+        overview->TargetForNextFrame = unit;
 }
 
 void TacticLevelModule::showActionButtons(bool show)

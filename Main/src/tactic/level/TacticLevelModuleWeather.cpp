@@ -5,9 +5,13 @@
 
 #include "MessageBox.h"
 #include "SLLevelHost.h"
+#include "SLZone.h"
+#include "TLBattleOnBase.h"
 #include "TLModuleServices.h"
 #include "TLWeather.h"
 #include "TreeValues.h"
+
+#include <string>
 
 namespace
 {
@@ -50,10 +54,12 @@ void TacticLevelModule::applyWeather(float cycloneDist, float cloudsDist, bool s
         showMessageBox(mWeatherInfluence.infoWeather, 0, "", "", "", false, "", Ogre::ColourValue::White);
 }
 
-// A battle at a base names its zone once bases hand theirs over; until then
-// the battle's common information names the place.
+// A battle at a campaign base is fought in the base's zone; any other is
+// named by the battle's common information.
 StringW TacticLevelModule::getWeatherPlace() const
 {
+    if (const SLZone* zone = mBattleOnBase != nullptr ? mBattleOnBase->getZone() : nullptr)
+        return zone->getId() < 1 ? StringW() : getStrategicText("Zone" + std::to_string(zone->getId()));
     if (!mBattleInfo || mBattleInfo->typeCode() != ATTR_OBJECT)
         return StringW();
     const ObjectAttributeRef common(mBattleInfo);

@@ -107,12 +107,16 @@ void TLStatisticsWindow::recordUnitLoss(const TLUnit& unit, int cause)
     const std::size_t side = unit.isMine() ? 1 : 0;
     const StringW name = getUnitDisplayText(unit, true);
     if (ship)
-    {
         mLosses.namedLosses[side].push_back({label + u"\"" + name + u"\"", unit.TemplateName, cause});
-        return;
+    else
+    {
+        TLBattleLosses::CountMap& losses = ground ? mLosses.buildingLosses : mLosses.typeLosses[side];
+        losses[unit.TemplateName].add(label + name, cause != LC_NONE);
     }
-    TLBattleLosses::CountMap& losses = ground ? mLosses.buildingLosses : mLosses.typeLosses[side];
-    losses[unit.TemplateName].add(label + name, cause != LC_NONE);
+    // Read before the death reports the persons lost, which the campaign
+    // then no longer knows.
+    for (const StringW& title : unit.getPersonTitles())
+        addKilledCommander(side == 1, title);
 }
 
 void TLStatisticsWindow::recordBuildingLoss(const std::string& houseTemplate, bool withCause)

@@ -73,6 +73,9 @@ public:
 
     // Input: the left mouse button is held (the engine's input reader).
     virtual bool isLeftMouseButtonDown() const { return false; }
+    // Camera: the overview camera follows the unit from its next frame on;
+    // nothing without an overview camera.
+    virtual void setGodViewTarget(TLUnit* unit) { (void)unit; }
 
     // Battle flow: pauses or resumes the battle, through the host's command
     // in network play.

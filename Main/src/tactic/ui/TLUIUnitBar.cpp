@@ -1,8 +1,9 @@
 #include "TLUIUnitBar.h"
 
 #include "TLSelectionMark.h"
-#include "TLUIActionPanel.h"
 #include "TLUIAccess.h"
+#include "TLUIActionPanel.h"
+#include "TLUIHost.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
@@ -253,9 +254,14 @@ void TLUIUnitBar::actionPerformed(OgreExt::ActionEvent* event)
 
 void TLUIUnitBar::onButtonClick(TLUnit& unit, int modifiers)
 {
-    // The right button would send the overview camera to the unit; the
-    // battle has no such camera yet, and the selection stays as it is.
-    if ((modifiers & RIGHT_BUTTON) != 0 || (modifiers & LEFT_BUTTON) == 0)
+    // The right button only sends the overview camera to the unit; the
+    // selection stays as it is.
+    if ((modifiers & RIGHT_BUTTON) != 0)
+    {
+        TLUIHost::get().setGodViewTarget(&unit);
+        return;
+    }
+    if ((modifiers & LEFT_BUTTON) == 0)
         return;
     const bool focused = getFocusedUnit() == &unit;
     const int me = localPlayer();

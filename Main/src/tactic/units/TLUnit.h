@@ -741,8 +741,10 @@ public:
     // The record's health becomes 0 at once: the unit is lost to the
     // campaign even when the battle ends before it is gone.
     void writeOffStrategicRecord();
-    // The titles of the persons aboard whom the campaign knows, one per line
-    // in name order; empty without a record or persons.
+    // The titles (rank and name) of the persons aboard whom the campaign
+    // knows, in name order; none without a record or persons.
+    std::vector<StringW> getPersonTitles() const;
+    // The same titles, one per line.
     StringW getCrewText() const;
 
     // Save and restore (TLUnitSave.cpp).  The kinds call these first and add

@@ -313,6 +313,13 @@ public:
         (void)objectName;
         return std::string();
     }
+    // The name of the base's building record bound to that map object;
+    // empty for an object bound to none.
+    virtual std::string getBuildingRecordName(const std::string& objectName) const
+    {
+        (void)objectName;
+        return std::string();
+    }
 
     // Base battle: what units ask of a battle fought for a base.  Without
     // one nothing is stored, nobody dies and no record changes.

@@ -234,11 +234,19 @@ void TLUnit::getVisibleName(std::wstring& out, bool useRecord) const
         out = VisibleName;
 }
 
+std::vector<StringW> TLUnit::getPersonTitles() const
+{
+    std::vector<StringW> titles;
+    forKnownPersons(StrategicRecord,
+                    [&](const std::string&, const SLPerson& person) { titles.push_back(person.getRankName()); });
+    return titles;
+}
+
 StringW TLUnit::getCrewText() const
 {
     StringW text;
-    forKnownPersons(StrategicRecord,
-                    [&](const std::string&, const SLPerson& person) { text += person.getRankName() + u"\n"; });
+    for (const StringW& title : getPersonTitles())
+        text += title + u"\n";
     return text;
 }
 

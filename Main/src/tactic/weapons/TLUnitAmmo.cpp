@@ -10,10 +10,12 @@
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
 #include "TLCannonUnit.h"
+#include "TLCockpitRenderPass.h"
 #include "TLMissileUnit.h"
 #include "TLPlaneUnitData.h"
 #include "TLRepeatedLog.h"
 #include "TLUnit.h"
+#include "TLUnitCockpitManager.h"
 #include "TLUnitComponent.h"
 #include "TLUnitControllerManager.h"
 #include "TLUnitHost.h"
@@ -21,6 +23,7 @@
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
 
+#include <OgreEntity.h>
 #include <OgreSceneNode.h>
 
 #include <algorithm>
@@ -301,7 +304,11 @@ bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, con
     Ogre::SceneNode* projectileNode = projectile.getSceneNode();
     if (partNode == nullptr || projectileNode == nullptr)
         return false;
-    const TLUnitHost* host = TLUnitHost::get();
+    TLUnitHost* host = TLUnitHost::get();
+    const TLUnitCockpitManager* cockpits = mOwner->getCockpitManager(false);
+    // Only the machine whose player sits there draws the cockpit's view.
+    if (cockpits != nullptr && cockpits->getCurrentIndex() != -1 && cockpits->isLocalPlayersUnit())
+        leaveCockpitView(projectile, *partNode, host != nullptr ? host->getCockpitRenderPass() : nullptr);
     const bool farModel = mOwner->mLOD4Node != nullptr && mOwner->CurrentLodNode == mOwner->mLOD4Node;
     if ((host != nullptr && host->hasNetClient()) || (partNode->getParent() != nullptr && !farModel))
     {
@@ -314,6 +321,18 @@ bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, con
         projectileNode->setOrientation(mOwner->getOrientation());
     mOwner->hideComponentModel(piece, true);
     return true;
+}
+
+// The player sits in the aircraft: the piece drawn with the cockpit's view
+// stays out of it, and the projectile that replaces it is drawn with it.
+void TLUnitAmmo::leaveCockpitView(TLUnit& projectile, Ogre::SceneNode& part, TLCockpitRenderPass* pass)
+{
+    projectile.setRenderQueue(TLCockpitRenderPass::COCKPIT_QUEUE, false);
+    if (pass == nullptr)
+        return;
+    for (const auto& entry : part.getAttachedObjects())
+        if (entry->getMovableType() == "Entity")
+            pass->removeEntity(static_cast<Ogre::Entity*>(entry));
 }
 
 void TLUnitAmmo::leaveOwner(TLUnit& projectile) const

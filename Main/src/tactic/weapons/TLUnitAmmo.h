@@ -9,7 +9,13 @@
 #include <memory>
 #include <string>
 
+namespace Ogre
+{
+class SceneNode;
+}
+
 class CargoHold;
+class TLCockpitRenderPass;
 class TLMissileUnit;
 class TLPlaneUnitData;
 class TLUnit;
@@ -148,6 +154,7 @@ private:
     // its first piece, whose model goes; false when the owner's racks hold
     // no piece of the type to take the place of.
     bool releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, const std::string& name) const;
+    static void leaveCockpitView(TLUnit& projectile, Ogre::SceneNode& part, TLCockpitRenderPass* pass);
     // The player's own launch goes for what his aircraft aims at.
     void launchPlayersMissile(TLMissileUnit& missile) const;
     // Puts a gun's round at the gun's muzzle, or lets any other projectile

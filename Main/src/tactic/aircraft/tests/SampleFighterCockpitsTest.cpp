@@ -3,8 +3,11 @@
 
 #include "ConfigValues.h"
 #include "SampleAircraftTestSupport.h"
+#include "TLCockpitRenderPass.h"
+#include "TLUnitAmmo.h"
 #include "TLUnitCockpit.h"
 #include "TLUnitCockpitManager.h"
+#include "TLUnitComponent.h"
 #include "UnitTestScene.h"
 
 #include <OgreMeshManager.h>
@@ -16,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -102,4 +106,60 @@ TEST_F(SampleFighterCockpits, makingTheFighterLoadsItsCockpitMeshesOnceAndEnteri
     ASSERT_NE(nullptr, seat);
     EXPECT_EQ(16u, seat->instruments.size());
 }
+}
+
+namespace
+{
+// The render queues of the entities on the node and below it.
+std::vector<int> entityQueues(const Ogre::SceneNode* node)
+{
+    std::vector<int> queues;
+    if (node == nullptr)
+        return queues;
+    for (const Ogre::MovableObject* object : node->getAttachedObjects())
+        if (object->getMovableType() == "Entity")
+            queues.push_back(object->getRenderQueueGroup());
+    for (const Ogre::Node* child : node->getChildren())
+    {
+        const std::vector<int> below = entityQueues(static_cast<const Ogre::SceneNode*>(child));
+        queues.insert(queues.end(), below.begin(), below.end());
+    }
+    return queues;
+}
+}
+
+// The player sits in the fighter's pilot cockpit: a rack built meanwhile
+// (its two rockets) hangs pieces drawn with the cockpit's view, the seat
+// stays his, and a rocket that leaves the rack is drawn with that view as
+// well.
+TEST_F(SampleFighterCockpits, piecesHungOrDroppedWhileThePlayerSitsInTheCockpitAreDrawnWithIt)
+{
+    TLAirUnit* plane = shippedUnit<TLAirUnit>("pilot", "SampleFighter", 0, Ogre::Vector3(0, 500, 0),
+                                              Ogre::Quaternion::IDENTITY);
+    ASSERT_NE(nullptr, plane);
+    TLUnitCockpitManager& cockpits = *plane->getCockpitManager(true);
+    ASSERT_TRUE(cockpits.createCockpits(getChildObject(plane->TemplateNode, "Cockpits", false)));
+    const std::int32_t seat = cockpits.findCockpit(8);
+    ASSERT_NE(TLUnitCockpitManager::NO_COCKPIT, seat);
+    ASSERT_TRUE(cockpits.setCurrentCockpit(seat));
+    TLPlaneUnitData& data = *plane->getPlaneData();
+    ASSERT_TRUE(data.createWeaponRack(4, ObjectAttributeRef()));
+    EXPECT_EQ(seat, cockpits.getCurrentIndex());
+    ASSERT_FALSE(data.pieces.empty());
+    for (const auto& entry : data.pieces)
+    {
+        const TLUnitComponent* part = plane->getComponent(entry.first);
+        ASSERT_NE(nullptr, part) << entry.first;
+        const std::vector<int> queues = entityQueues(part->getSceneNode());
+        ASSERT_FALSE(queues.empty()) << entry.first;
+        for (const int queue : queues)
+            EXPECT_EQ(TLCockpitRenderPass::COCKPIT_QUEUE, queue) << entry.first;
+    }
+
+    TLUnit* rocket = plane->getAmmo()->dropUnit("sample_rocket_R");
+    ASSERT_NE(nullptr, rocket);
+    const std::vector<int> queues = entityQueues(rocket->getSceneNode());
+    ASSERT_FALSE(queues.empty());
+    for (const int queue : queues)
+        EXPECT_EQ(TLCockpitRenderPass::COCKPIT_QUEUE, queue);
 }

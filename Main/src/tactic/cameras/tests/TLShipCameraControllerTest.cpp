@@ -9,8 +9,10 @@
 #include "TreeValues.h"
 
 #include "OgreExt/Clock.h"
+#include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Math.h"
 
+#include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
@@ -262,6 +264,24 @@ TEST_F(TLShipCameraControllerTest, inANetworkBattleTheSwitchWaitsForItsCommand)
     ASSERT_EQ(1u, shipHost.cockpitCommands.size());
     EXPECT_TRUE(shipHost.cockpitCommands[0].run());
     EXPECT_EQ(12, activeId(mine));
+}
+
+// The mouse turns the gun: each frame the cursor waits hidden in the middle
+// of the screen, wherever the player's last motion took it.
+TEST_F(TLShipCameraControllerTest, eachFrameTheCursorWaitsInTheScreensCentre)
+{
+    Ogre::MaterialManager::getSingleton().createOrRetrieve("QM/Cursors/Default", Ogre::RGN_DEFAULT);
+    const OgreExt::CursorOverlay cursor;
+    board();
+    for (const auto& motion : {std::make_pair(300, 200), std::make_pair(-450, 10), std::make_pair(0, -380)})
+    {
+        world.hands.moveBy(motion.first, motion.second);
+        world.capture();
+        ASSERT_FALSE(world.reader.getCursorX() == 0.5f && world.reader.getCursorY() == 0.5f) << "the motion moved it";
+        world.manager->processFrameEvent(Ogre::FrameEvent{});
+        EXPECT_EQ(0.5f, world.reader.getCursorX());
+        EXPECT_EQ(0.5f, world.reader.getCursorY());
+    }
 }
 
 TEST_F(TLShipCameraControllerTest, reloadResetsTheGunAndItsBarrelsAtOnceInSinglePlayAndOnlyByItsCommandInNetworkPlay)

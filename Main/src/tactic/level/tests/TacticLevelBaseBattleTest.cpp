@@ -1,6 +1,10 @@
 #include "TacticLevelModule.h"
 
 #include "QMCC.h"
+#include "SLBase.h"
+#include "SLBaseManager.h"
+#include "SLLevelHost.h"
+#include "SLZoneManager.h"
 #include "SLMen.h"
 #include "TLBattleOnBase.h"
 #include "TLLevelTestSupport.h"
@@ -11,6 +15,7 @@
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 #include "TreeValues.h"
+#include "WeatherInfluence.h"
 #include "UnitTestScene.h"
 
 #include <OgreMeshManager.h>
@@ -242,4 +247,48 @@ TEST_F(TacticLevelBaseBattleTest, everyBattleForABaseHasItsFirstFullUpdateAtItsO
         }
         module.deactivate();
     }
+}
+
+namespace
+{
+// The campaign's string table as "[key]".
+class BracketedCampaignTexts : public SLLevelHost
+{
+public:
+    BracketedCampaignTexts() { SLLevelHost::install(this); }
+    ~BracketedCampaignTexts() override { SLLevelHost::install(nullptr); }
+    StringW getString(const std::string& key) const override { return u"[" + utf8ToUtf16(key) + u"]"; }
+};
+}
+
+// The battle for a campaign base stands before the weather is made, so that
+// the report names the base's zone.
+TEST_F(TacticLevelBaseBattleTest, theWeatherReportOfACampaignBaseBattleNamesTheBasesZone)
+{
+    const BracketedCampaignTexts texts;
+    SLZoneManager zones(ObjectAttributeRef(QMCC::parseText(
+                            "<?xml version=\"1.0\" ?><root><object name=\"Zones_\"><object name=\"Zone1\"/>"
+                            "<object name=\"Zone2\"/><object name=\"Zone3\"/></object></root>")),
+                        ObjectAttributeRef());
+    SLBaseManager bases(ObjectAttributeRef(QMCC::parseText(
+        "<?xml version=\"1.0\" ?><root><object name=\"Bases\"><object name=\"Atoll\"/></object></root>")));
+    const std::int32_t id = bases.createBase("Atoll");
+    ASSERT_NE(nullptr, bases.getBase(id));
+    const std::int32_t zone = zones.getZoneIdByName("Zone3");
+    ASSERT_GT(zone, 0);
+    bases.getBase(id)->setZoneId(zone);
+
+    TacticLevelModule& module = env.make();
+    const ObjectAttributeRef tree = handOver("<float name=\"CycloneDist\" value=\"25\"/>"
+                                             "<float name=\"CloudsDist\" value=\"15\"/>");
+    tree->addChild(QMCC::parseText("<?xml version=\"1.0\" ?><root><object name=\"Base\"><object name=\"" +
+                                   std::to_string(id) + "\"><object name=\"Buildings\"/></object></object></root>"));
+    env.shell->interModuleData = tree;
+    module.activate();
+    ASSERT_NE(nullptr, module.getBattleOnBase());
+    ASSERT_NE(nullptr, module.getBattleOnBase()->getZone());
+    const std::string report = utf16ToUtf8(module.getWeatherInfluence().infoWeather);
+    EXPECT_EQ(0u, report.find(utf16ToUtf8(module.getTacticalText("IDS_MAP")) + ": [Zone" + std::to_string(zone) + "]\n"))
+        << report;
+    module.deactivate();
 }

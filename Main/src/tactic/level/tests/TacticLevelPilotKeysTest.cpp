@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -25,40 +26,54 @@ struct ControlsAtStep
     float force;
     bool salvo;
 };
+
+// The sample battle of seed 77 with the local player's pilot flying
+// Fighter1 for its first 20 steps: the keys' shared gate starts with the
+// pilot's first step.
+class TacticLevelPilotKeys : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        run = std::make_unique<sample_fight::SampleBattleRun>(77);
+        ASSERT_TRUE(run->started());
+        fighter = dynamic_cast<TLAirUnit*>(level().getUnitManager()->getUnit("Fighter1").get());
+        TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
+        ASSERT_NE(nullptr, fighter);
+        ASSERT_NE(nullptr, pilot);
+        fighter->setController(pilot);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(run->game.step());
+    }
+    TacticLevelModule& level() const { return *run->game.level; }
+
+    std::unique_ptr<sample_fight::SampleBattleRun> run;
+    TLAirUnit* fighter = nullptr;
+};
 }
 
-TEST(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchTheVolleyOnce)
+// Q acts once more than 300 ms have passed since the pilot's first step.
+TEST_F(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchTheVolleyOnce)
 {
-    SKIP_WITHOUT_DISPLAY();
-    sample_fight::SampleBattleRun run(77);
-    ASSERT_TRUE(run.started());
-    TacticLevelModule& level = *run.game.level;
-    auto* fighter = dynamic_cast<TLAirUnit*>(level.getUnitManager()->getUnit("Fighter1").get());
-    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
-    ASSERT_NE(nullptr, fighter);
-    ASSERT_NE(nullptr, pilot);
-    fighter->setController(pilot);
-    // The keys' shared gate starts with the pilot's first step; Q acts once
-    // more than 300 ms have passed since.
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(run.game.step());
+    TacticLevelModule& level = this->level();
     TLPlaneUnitData& data = *fighter->getPlaneData();
     data.rigidBody.throttle = 0.3f;
     data.thrustForce = 1000.0f;
     std::map<std::int32_t, ControlsAtStep> states;
     level.setFrameDriver(std::make_unique<save_resume::StepWatchDriver>(
         level, [&](std::int32_t step) { states[step] = {data.rigidBody.throttle, data.thrustForce, data.salvo}; }));
-    const PlayerInput hands{int(run.game.window().getWidth()), int(run.game.window().getHeight())};
+    const PlayerInput hands{int(run->game.window().getWidth()), int(run->game.window().getHeight())};
     const bool salvo = data.salvo;
     const std::int32_t start = level.getOnFrameStartedCount();
     states[start] = {data.rigidBody.throttle, data.thrustForce, data.salvo};
     hands.key(true, SDL_SCANCODE_Q);
     hands.key(true, SDL_SCANCODE_PAGEUP);
     for (int i = 0; i < 6; ++i)
-        ASSERT_TRUE(run.game.frame());
+        ASSERT_TRUE(run->game.frame());
     hands.key(false, SDL_SCANCODE_Q);
     hands.key(false, SDL_SCANCODE_PAGEUP);
-    ASSERT_TRUE(run.game.frame());
+    ASSERT_TRUE(run->game.frame());
     const std::int32_t held = level.getOnFrameStartedCount() - start;
     ASSERT_GE(held, 4) << "steps while the keys were held";
     // Each step while Page Up is held adds a twentieth to the throttle and
@@ -83,5 +98,78 @@ TEST(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchThe
     for (auto it = std::next(states.begin()); it != states.end(); ++it)
         switches += it->second.salvo != std::prev(it)->second.salvo ? 1 : 0;
     EXPECT_EQ(1, switches);
-    sample_fight::expectCleanEnd(run.end());
+    sample_fight::expectCleanEnd(run->end());
+}
+
+namespace
+{
+// How far, in radians, the aircraft's nose points off the line to the unit.
+float offTheNose(const TLUnit& aircraft, const TLUnit& unit)
+{
+    const Ogre::Vector3 nose = aircraft.getSceneNode()->getOrientation() * Ogre::Vector3::UNIT_X;
+    const Ogre::Vector3 line = (unit.getPosition() - aircraft.getPosition()).normalisedCopy();
+    return nose.angleBetween(line).valueRadians();
+}
+}
+
+// A tester flying with the debug controls swings the nose onto the target
+// he picked with left Ctrl and T; right Ctrl, or the keys without the debug
+// controls, leave the aircraft on its course.
+TEST_F(TacticLevelPilotKeys, leftCtrlAndTUnderTheDebugControlsSwingTheNoseOntoThePickedTarget)
+{
+    TacticLevelModule& level = this->level();
+    // The pilot's pick: the enemy ship farthest off the nose.
+    TLUnit* target = nullptr;
+    for (const auto& entry : level.getUnitManager()->getUnits())
+    {
+        TLUnit* unit = entry.second.get();
+        if (unit != nullptr && unit->isShip() && !unit->isDead() && unit->getPlayerId() != fighter->getPlayerId()
+            && (target == nullptr || offTheNose(*fighter, *unit) > offTheNose(*fighter, *target)))
+            target = unit;
+    }
+    ASSERT_NE(nullptr, target);
+    ASSERT_GT(offTheNose(*fighter, *target), 0.5f);
+    fighter->getPlaneData()->target = target;
+
+    const PlayerInput hands{int(run->game.window().getWidth()), int(run->game.window().getHeight())};
+    struct Case
+    {
+        const char* label;
+        bool debugControls;
+        SDL_Scancode ctrl;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"without the debug controls", false, SDL_SCANCODE_LCTRL, false},
+        {"right Ctrl", true, SDL_SCANCODE_RCTRL, false},
+        {"left Ctrl under the debug controls", true, SDL_SCANCODE_LCTRL, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        level.setDebugControlUnits(c.debugControls);
+        const std::int32_t start = level.getOnFrameStartedCount();
+        hands.key(true, c.ctrl);
+        hands.key(true, SDL_SCANCODE_T);
+        float nearest = offTheNose(*fighter, *target);
+        for (int i = 0; i < 6; ++i)
+        {
+            ASSERT_TRUE(run->game.frame());
+            nearest = std::min(nearest, offTheNose(*fighter, *target));
+        }
+        hands.key(false, SDL_SCANCODE_T);
+        hands.key(false, c.ctrl);
+        ASSERT_TRUE(run->game.frame());
+        ASSERT_GE(level.getOnFrameStartedCount() - start, 3) << "steps while the keys were held";
+        if (c.turns)
+        {
+            EXPECT_LT(nearest, 0.05f);
+        }
+        else
+        {
+            EXPECT_GT(nearest, 0.4f);
+        }
+    }
+    level.setDebugControlUnits(false);
+    sample_fight::expectCleanEnd(run->end());
 }

@@ -8,6 +8,7 @@
 #include "TLAimIndicator.h"
 #include "TLBombFall.h"
 #include "TLCameraControllerManager.h"
+#include "TLMapBuildings.h"
 #include "TLPlayerInterface.h"
 #include "TLSceneChecks.h"
 #include "TLStaticObject.h"
@@ -356,6 +357,16 @@ TEST_F(TacticLevelSightsTest, ctrlOverAHouseNamesItsKindHealthAndDistanceInBlueA
     game.level->setDebugControlUnits(true);
     ASSERT_TRUE(game.frame());
     EXPECT_TRUE(overlayShown("TL/Debug/Aim"));
+    // The tester also reads which of the base's records the house stands
+    // for, between blanks; an unbound house has none to name.
+    TLBuilding* building = game.level->getMapBuildings()->findBuilding("sample_isle_house_1");
+    ASSERT_NE(nullptr, building);
+    const std::string tail = ".100%." + text("IDS_DISTANCE") + std::to_string(distance);
+    EXPECT_EQ("Barracks  " + tail, caption("TL/Debug/AimPanelTargetName"));
+    building->setRecord(makeObjectAttribute("House_1"));
+    ASSERT_TRUE(game.frame());
+    EXPECT_EQ("Barracks House_1 " + tail, caption("TL/Debug/AimPanelTargetName"));
+    building->setRecord(ObjectAttributeRef());
     key(SDL_SCANCODE_KP_ENTER, true);
     EXPECT_EQ(0u, launchers().size()) << "Numpad Enter alone";
     key(SDL_SCANCODE_D, true);

@@ -11,7 +11,9 @@
 #include "StagedNetworkGame.h"
 #include "StagedScriptFixture.h"
 #include "SLMen.h"
+#include "TLCameraControllerManager.h"
 #include "TLCommandLayer.h"
+#include "TLGodViewCameraController.h"
 #include "TLLoopbackGame.h"
 #include "TLModuleServices.h"
 #include "TLSceneChecks.h"
@@ -254,6 +256,33 @@ TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
     EXPECT_EQ((std::vector<std::string>{"Cruiser1", "Destroyer1"}), selected());
     EXPECT_EQ(2u, buttons().size());
     keep("unit_bar_two");
+}
+
+// A right click on a button sends the overview camera after that unit and
+// leaves the selection alone; one on another button moves it on.
+TEST_F(TacticLevelUnitBarTest, aRightClickSendsTheOverviewAfterTheUnitAndKeepsTheSelection)
+{
+    // The battle's own view, which the staged game stills for its pictures.
+    game.level->getCameraControllerManager()->activate("CCGodView");
+    TLGodViewCameraController* overview = game.level->getOverviewCamera();
+    ASSERT_NE(nullptr, overview);
+    ASSERT_EQ("CCGodView", game.level->getActiveCameraControllerName());
+    selectByScript({FIVE_UNITS, FIVE_UNITS + 5});
+    const std::vector<Ogre::OverlayElement*> shown = buttons();
+    ASSERT_EQ(5u, shown.size());
+    for (const std::size_t index : {2u, 4u})
+    {
+        SCOPED_TRACE(index);
+        TLUnit* unit = bar->getButtonUnit(picture(shown[index]).getName());
+        ASSERT_NE(nullptr, unit);
+        ASSERT_NE(unit, overview->getFollowedUnit());
+        clickPicture(shown[index], SDL_BUTTON_RIGHT);
+        ASSERT_TRUE(frames(1));
+        EXPECT_EQ(unit, overview->getFollowedUnit());
+        EXPECT_EQ(5u, selected().size());
+        EXPECT_EQ(5u, buttons().size());
+        EXPECT_EQ(nullptr, bar->getFocusedUnit());
+    }
 }
 
 TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelTextAndHints)

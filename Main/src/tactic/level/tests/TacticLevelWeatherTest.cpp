@@ -3,6 +3,8 @@
 #include "MessageBox.h"
 #include "QMCC.h"
 #include "SLLevelHost.h"
+#include "SLZone.h"
+#include "TLBattleOnBase.h"
 #include "TLEnvironmentTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLPlaneUnitData.h"
@@ -24,6 +26,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +236,38 @@ TEST_F(TacticLevelWeatherTest, theReportNamesTheOceanOrTheBaseOfTheBattle)
     module().setBattleInfo(AttributeRef());
     module().setWeather(25, 15, false, false, -1);
     EXPECT_EQ(expectedReport(StringW(), 2, 5), record().infoWeather);
+}
+
+// A battle at a campaign base names the base's zone, whatever the common
+// information says; a zone numbered below 1 names no place, and a base
+// without a zone leaves the place to the common information.
+TEST_F(TacticLevelWeatherTest, theReportOfABattleAtABaseNamesTheBasesZone)
+{
+    TestCampaignTexts campaign;
+    const struct
+    {
+        const char* label;
+        bool zone;
+        std::int32_t zoneId;
+        StringW place;
+    } cases[] = {
+        {"zone 3", true, 3, u"[Zone3]"},
+        {"zone 12", true, 12, u"[Zone12]"},
+        {"zone 0", true, 0, StringW()},
+        {"a base without a zone", false, 0, u"[Midway]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        handOver("res://midway.tlm", "Midway");
+        TLBattleOnBase::Campaign base;
+        if (c.zone)
+            base.zone = std::make_shared<SLZone>(c.zoneId, makeObjectAttribute("Zone"));
+        module().setBattleOnBase(std::make_unique<TLBattleOnBase>(base));
+        module().setWeather(25, 15, false, false, -1);
+        EXPECT_EQ(expectedReport(c.place, 2, 5), record().infoWeather);
+        module().setBattleOnBase(nullptr);
+    }
 }
 
 TEST_F(TacticLevelWeatherTest, unitsMoveAsTheRecordSaysAndPeersCompareIt)

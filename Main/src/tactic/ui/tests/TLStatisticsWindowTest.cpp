@@ -1,9 +1,13 @@
+#include "QMCC.h"
+#include "SLLevelHost.h"
+#include "SLPersonManager.h"
 #include "StatisticsTestSupport.h"
 #include "TLStatisticsWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -196,4 +200,76 @@ TEST_F(TLStatisticsWindowTest, rewardsKeepTheirOrderAndTheGlobalFollowsTheWindow
         EXPECT_EQ(&other, theTLStatisticsWindow);
     }
     EXPECT_EQ(nullptr, theTLStatisticsWindow);
+}
+
+namespace
+{
+// Units that die as the level lets them: each loss goes to the battle's
+// window, and the persons aboard are reported lost after.
+class StatisticsDeathTest : public TLStatisticsWindowTest
+{
+protected:
+    StatisticsDeathTest() { TLUnitHost::install(&levelHost); }
+    ~StatisticsDeathTest() override { TLUnitHost::install(&unitHost); }
+
+    class LevelHost : public StatisticsUnitHost
+    {
+    public:
+        void recordUnitLoss(TLUnit& unit, std::int32_t cause) override
+        {
+            if (theTLStatisticsWindow != nullptr)
+                theTLStatisticsWindow->recordUnitLoss(unit, cause);
+        }
+    };
+
+    // The campaign's record of the unit, naming the persons aboard.
+    static void aboard(TLUnit& unit, std::initializer_list<const char*> persons)
+    {
+        std::string body = "<object name=\"Persons\">";
+        for (const char* person : persons)
+            body += std::string("<object name=\"") + person + "\"/>";
+        unit.StrategicRecord = ObjectAttributeRef(QMCC::parseText(treeText("Unit_1", body + "</object>")));
+    }
+
+    // A person's one-line name is the key itself.
+    class PersonTexts : public SLLevelHost
+    {
+    public:
+        PersonTexts() { SLLevelHost::install(this); }
+        ~PersonTexts() override { SLLevelHost::install(nullptr); }
+        StringW getTextString(const std::string& key) const override { return utf8ToUtf16(key); }
+    };
+
+    LevelHost levelHost;
+    PersonTexts texts;
+    // The campaign's persons: an admiral and a captain.
+    SLPersonManager persons{ObjectAttributeRef(QMCC::parseText(treeText(
+        "Persons", "<object name=\"Person_Halvard\"><string name=\"Rank\" value=\"IDS_Rank_Admiral\"/></object>"
+                   "<object name=\"Person_Norcott\"><string name=\"Rank\" value=\"IDS_Rank_Captain\"/></object>")))};
+};
+}
+
+// Player 0 is the local side: the enemy's admiral goes down with his ship,
+// the local captain with his aircraft; a stranger the campaign does not
+// know is nobody's commander.
+TEST_F(StatisticsDeathTest, theKnownPersonsOfADeadUnitAreTheCommandersItsSideLost)
+{
+    TLUnit& enemyShip = ship("s1", 1);
+    aboard(enemyShip, {"Stranger", "Person_Halvard"});
+    TLUnit& ownPlane = aircraft("a1", 0);
+    aboard(ownPlane, {"Person_Norcott"});
+    TLUnit& bare = ship("s2", 0);
+    for (TLUnit* unit : {&enemyShip, &ownPlane, &bare})
+        unit->makeMeDead(false, "test", -1, 0);
+
+    const auto commanders = [this](bool mySide) {
+        const std::string text = utf16ToUtf8(window.getLossesText(mySide));
+        const std::size_t block = text.find("<IDS_COMMANDERS_KILLED>");
+        return block == std::string::npos ? std::string() : text.substr(block);
+    };
+    EXPECT_EQ("<IDS_COMMANDERS_KILLED>: 1\nIDS_Rank_Admiral Person_Halvard.\n", commanders(false));
+    EXPECT_EQ("<IDS_COMMANDERS_KILLED>: 1\nIDS_Rank_Captain Person_Norcott.\n", commanders(true));
+    // The campaign lost them after the window took their names.
+    EXPECT_EQ(nullptr, persons.getPerson("Person_Halvard"));
+    EXPECT_EQ(nullptr, persons.getPerson("Person_Norcott"));
 }

@@ -6,6 +6,7 @@
 #include "LineBatch.h"
 #include "OgreExt/ColourPacking.h"
 #include "QMIndicatorManager.h"
+#include "TLAirUnit.h"
 #include "TLCannonUnit.h"
 #include "TLShip.h"
 #include "WidePolyline.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -181,6 +183,53 @@ TEST_F(TLUnitLinesTest, anAttackedUnitGivesTheRedLineUntilTheTargetGoes)
     ship.updateTargetLines();
     EXPECT_EQ(nullptr, ship.AttackLine);
     EXPECT_EQ(0u, batch(SHIP_LINES)->getLineCount());
+}
+
+// An aircraft on its attack run shows the red line to its target as a ship
+// does, in the batch of the units other than ships; not once the target is
+// dead or the aircraft heads home, and not for the other side.
+TEST_F(TLUnitLinesTest, anAircraftOnItsAttackRunDrawsTheRedLineToItsTarget)
+{
+    struct Case
+    {
+        const char* label;
+        std::int32_t owner;
+        std::function<void(TLAirUnit&, TLUnit&)> prepare;
+        bool line;
+    };
+    const Case cases[] = {
+        {"an own aircraft attacking", 0, [](TLAirUnit&, TLUnit&) {}, true},
+        {"its target dead", 0, [](TLAirUnit&, TLUnit& t) { t.setDead(true); }, false},
+        {"heading home", 0, [](TLAirUnit& a, TLUnit&) { a.Flags |= TLUnit::UF_RETREATING; }, false},
+        {"an enemy aircraft", 1, [](TLAirUnit&, TLUnit&) {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        auto* plane = new TLAirUnit("Plane", makeObjectAttribute("plain"), world.root());
+        const TLUnitRef built(plane);
+        plane->Flags = TLUnit::UF_IS_PLANE | TLUnit::UF_SELECTABLE | TLUnit::UF_UPDATEABLE;
+        plane->PlayerID = c.owner;
+        plane->BoundingRadius = 2.0f;
+        plane->setPosition(Ogre::Vector3::ZERO);
+        manager->add(built);
+        TLUnitRef target = place("Target", c.owner == 0 ? 1 : 0, Ogre::Vector3(0.0f, 0.0f, -50.0f));
+        target->IsShip = true;
+        plane->Target = target.get();
+        c.prepare(*plane, *target);
+        frames(*plane, 20);
+        ASSERT_EQ(c.line, plane->AttackLine != nullptr);
+        if (c.line)
+        {
+            EXPECT_TRUE(batch(OTHER_LINES)->hasLine(plane->AttackLine.get()));
+            EXPECT_EQ(OgreExt::ColourPacking::pack(Ogre::ColourValue(1.0f, 0.0f, 0.0f, 0.5f)),
+                      plane->AttackLine->getColour());
+            EXPECT_TRUE(plane->AttackLine->getPoints().front().positionEquals(Ogre::Vector3(0.0f, 0.0f, -3.0f)));
+            EXPECT_TRUE(plane->AttackLine->getPoints().back().positionEquals(target->getPosition()));
+        }
+        drop("Plane");
+        drop("Target");
+    }
 }
 
 TEST_F(TLUnitLinesTest, ordersThatChangeTheTargetTakeTheLinesAway)
