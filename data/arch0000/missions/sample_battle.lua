@@ -21,10 +21,15 @@ function sample_battle_stock ()
     tl_add_airplane_to_airstrip ("Airfield2", "SampleTorpedoBomber", "2")
 end
 
--- The victory check, asked about once a second: the battle is won (0)
--- once no enemy ship is afloat; until then it is undecided (-1).
+-- The victory check, asked about once a second: the battle is lost (1)
+-- once none of the player's ships is afloat, also when the last ships of
+-- both sides went down together, and won (0) once no enemy ship is; until
+-- then it is undecided (-1).  The mission's end texts say the same.
 function sample_battle_check ()
     sample_battle_stock ()
+    if tl_get_my_units_by_type ("Ship") == 0 then
+        return 1
+    end
     if tl_get_enemy_units_by_type ("Ship") == 0 then
         return 0
     end

@@ -48,15 +48,75 @@ TEST(InstanceLock, secondHolderIsRefusedUntilRelease)
     fs::remove(path);
 }
 
-TEST(InstanceLock, endsWithItsOwner)
+TEST(InstanceLock, endsWithItsOwnerAndTakesItsFileAlong)
 {
     const fs::path path = lockPath("owner");
     {
         InstanceLock lock;
         ASSERT_EQ(InstanceLockResult::Acquired, lock.acquire(path.string()));
+        EXPECT_TRUE(fs::exists(path));
     }
+    EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(InstanceLockResult::Acquired, acquireInChild(path));
     fs::remove(path);
+}
+
+TEST(InstanceLock, aRefusedCopyLeavesTheHoldersFile)
+{
+    const fs::path path = lockPath("refused");
+    InstanceLock holder;
+    ASSERT_EQ(InstanceLockResult::Acquired, holder.acquire(path.string()));
+    {
+        InstanceLock second;
+        EXPECT_EQ(InstanceLockResult::HeldElsewhere, second.acquire(path.string()));
+    }
+    EXPECT_EQ(InstanceLockResult::HeldElsewhere, acquireInChild(path));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(InstanceLockResult::HeldElsewhere, acquireInChild(path));
+    holder.release();
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(InstanceLock, aFileLeftByACrashedCopyDoesNotBlockTheNextStart)
+{
+    const fs::path path = lockPath("crashed");
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        // No destructor runs: the process ends as a crash ends it.
+        InstanceLock* lock = new InstanceLock;
+        ::_exit(lock->acquire(path.string()) == InstanceLockResult::Acquired ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(0, WEXITSTATUS(status));
+    ASSERT_TRUE(fs::exists(path));
+    {
+        InstanceLock next;
+        EXPECT_EQ(InstanceLockResult::Acquired, next.acquire(path.string()));
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// A copy that opened the file just before the holder left, and locked it
+// just after, holds a lock on a file the name no longer leads to: it must
+// take the new file, or a third copy would run beside it.
+TEST(InstanceLock, aCopyStartingWhileTheHolderLeavesTakesTheFileThatStays)
+{
+    const fs::path path = lockPath("leaving");
+    InstanceLock holder;
+    ASSERT_EQ(InstanceLockResult::Acquired, holder.acquire(path.string()));
+    bool left = false;
+    InstanceLock starting([&] {
+        if (!left)
+            holder.release();
+        left = true;
+    });
+    ASSERT_EQ(InstanceLockResult::Acquired, starting.acquire(path.string()));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(InstanceLockResult::HeldElsewhere, acquireInChild(path));
+    starting.release();
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(InstanceLock, unopenableFileIsUnavailable)

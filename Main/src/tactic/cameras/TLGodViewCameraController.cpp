@@ -36,7 +36,6 @@ const int SEARCH_STEPS = 3000;
 const float ZONE_MARGIN = 50.0f;
 const int ZONE_MESSAGE_LINE = 15;
 const float MAIN_MENU_FOLLOW_MARGIN = 2.5f;
-const float MAX_FOLLOW_ANGLE = 4.0f * Ogre::Math::PI / 9.0f;
 const float PLACE_RADIUS = 800.0f;
 const float REPROCESS_FRAME = 0.03f;
 
@@ -245,8 +244,8 @@ void TLGodViewCameraController::setFollowedUnit(TLUnit* unit)
         node->_getDerivedOrientation().ToRotationMatrix(rotation);
         Ogre::Radian x, y, z;
         rotation.ToEulerAnglesXYZ(x, y, z);
-        AngleH = Ogre::Math::Clamp(y.valueRadians(), -MAX_FOLLOW_ANGLE, MAX_FOLLOW_ANGLE);
-        AngleV = Ogre::Math::Clamp(z.valueRadians(), -MAX_FOLLOW_ANGLE, MAX_FOLLOW_ANGLE);
+        AngleH = Ogre::Math::Clamp(y.valueRadians(), -MAX_VIEW_ANGLE, MAX_VIEW_ANGLE);
+        AngleV = Ogre::Math::Clamp(z.valueRadians(), -MAX_VIEW_ANGLE, MAX_VIEW_ANGLE);
     }
     unit->refreshPicture();
 }

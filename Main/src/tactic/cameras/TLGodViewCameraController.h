@@ -101,6 +101,9 @@ public:
     // How much nearer than its bounding radius plus this the camera never
     // comes to a followed unit.
     static constexpr float FOLLOW_NEAREST_MARGIN = 15.0f;
+    // The steepest the view looks up or down, and the widest angles a
+    // followed unit's orbit keeps: 80 degrees, in radians.
+    static constexpr float MAX_VIEW_ANGLE = 4.0f * 3.14159265f / 9.0f;
 
     Ogre::Vector3 Origin{0.0f, 300.0f, 0.0f};
     float Radius = 1500.0f;
@@ -132,6 +135,7 @@ private:
     void moveForward(const FrameInput& in);
     void tryMove(const Ogre::Vector3& step, bool showMessage);
     void turnWithMouse(const FrameInput& in);
+    void turnLevel(Ogre::Degree yaw, Ogre::Degree pitch) const;
     void keepAllowedAfterMove(const FrameInput& in, const Ogre::Vector3& move);
     void keepBehindFollowedUnit(const FrameInput& in);
     void debugKeys() const;

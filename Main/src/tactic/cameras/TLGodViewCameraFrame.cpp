@@ -292,9 +292,38 @@ void TLGodViewCameraController::turnWithMouse(const FrameInput& in)
     if (deploying)
         return;
     const float factor = fast ? 2.0f * in.turn : in.turn;
+    turnLevel(Ogre::Degree(-static_cast<float>(input->getMouseRelativeX()) * factor),
+              Ogre::Degree(-static_cast<float>(input->getMouseRelativeY()) * factor));
+}
+
+// Turns in two angles and keeps the horizon level: the heading turns about
+// the world's vertical, the view's height angle about the camera's
+// horizontal axis and never past the steepest view.  Turning in the
+// camera's own axes instead would add up to a roll over a closed path of
+// the mouse, and a pitch over the vertical turns the world upside down.
+void TLGodViewCameraController::turnLevel(Ogre::Degree yaw, Ogre::Degree pitch) const
+{
     Ogre::SceneNode* node = getCameraNode();
-    node->yaw(Ogre::Degree(-static_cast<float>(input->getMouseRelativeX()) * factor));
-    node->pitch(Ogre::Degree(-static_cast<float>(input->getMouseRelativeY()) * factor));
+    const Ogre::Quaternion now = node->_getDerivedOrientation();
+    const Ogre::Vector3 ahead = now * Ogre::Vector3::NEGATIVE_UNIT_Z;
+    const Ogre::Vector3 right = now * Ogre::Vector3::UNIT_X;
+    // Straight up or down the view has no heading of its own; its side has.
+    const Ogre::Radian heading = Ogre::Vector2(ahead.x, ahead.z).squaredLength() > 1e-6f
+                                     ? Ogre::Math::ATan2(-ahead.x, -ahead.z)
+                                     : Ogre::Math::ATan2(-right.z, right.x);
+    const Ogre::Radian height = Ogre::Math::ASin(Ogre::Math::Clamp(ahead.y, -1.0f, 1.0f));
+    const Ogre::Radian limit(MAX_VIEW_ANGLE);
+    Ogre::Radian raised = height + Ogre::Radian(pitch);
+    // A view already steeper than the limit may come back, never go further.
+    if (pitch > Ogre::Radian(0.0f))
+        raised = std::min(raised, std::max(height, limit));
+    else
+        raised = std::max(raised, std::min(height, -limit));
+    const Ogre::Quaternion level = Ogre::Quaternion(heading + Ogre::Radian(yaw), Ogre::Vector3::UNIT_Y) *
+                                   Ogre::Quaternion(raised, Ogre::Vector3::UNIT_X);
+    const Ogre::Node* parent = node->getParent();
+    node->setOrientation(parent != nullptr ? parent->_getDerivedOrientation().Inverse() * level : level);
+    node->_update(true, false);
 }
 
 void TLGodViewCameraController::keepAllowedAfterMove(const FrameInput& in, const Ogre::Vector3& move)

@@ -1,11 +1,13 @@
 #include "TLScriptFunctions.h"
 
+#include "Log.h"
 #include "MessageBox.h"
 #include "MsgBox.h"
 #include "Profile.h"
 #include "ScriptManager.h"
 #include "TLBattleFlowHost.h"
 #include "TLScriptHost.h"
+#include "TextConvert.h"
 
 #include <OgreColourValue.h>
 
@@ -47,6 +49,8 @@ void TLScriptFunctions::showMissionEndMessage(bool victory, bool /*second*/)
     }
     if (text.empty())
         text = victory ? u"You win!!!" : u"You defeat!!!";
+    // The end of a battle belongs in the player's log, whichever way it went.
+    logInfo("TLScriptFunctions::showMissionEndMessage", (victory ? "victory: " : "defeat: ") + utf16ToUtf8(text));
     Profile* profile = mBattle != nullptr ? mBattle->getCurrentProfile() : nullptr;
     if (victory && profile != nullptr)
         profile->addWonMission(mBattle->getMissionName(), getDifficultyLevel());

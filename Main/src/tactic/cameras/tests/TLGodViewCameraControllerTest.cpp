@@ -1,7 +1,10 @@
 #include "OverviewTestSupport.h"
 #include "TreeValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -343,5 +346,56 @@ TEST_F(TLGodViewCameraControllerTest, followingAUnitLeavesItsStepStateAlone)
         EXPECT_EQ(3, unit.GraphUpdateCount);
         EXPECT_EQ("reached = true", unit.ScriptOnReachPoint) << "the reach-point script waits for the step";
         overview->setFollowedUnit(nullptr);
+    }
+}
+
+TEST_F(TLGodViewCameraControllerTest, turningWithTheMiddleButtonKeepsTheHorizonLevelWhateverThePath)
+{
+    struct Drag
+    {
+        int dx;
+        int dy;
+    };
+    struct Case
+    {
+        const char* label;
+        float startHeight;   // the view's angle above the horizon, degrees
+        std::vector<Drag> drags;
+        float endHeight;
+    };
+    // A degree a pixel: a frame of 0.02 s at a field of view of 45.
+    const Case cases[] = {
+        {"a closed square", -20.0f, {{150, 0}, {0, -100}, {-150, 0}, {0, 100}}, -20.0f},
+        {"a diagonal there and back", -20.0f, {{120, -60}, {-120, 60}}, -20.0f},
+        {"up past the vertical stops at the steepest view", -20.0f, {{0, -200}}, 80.0f},
+        {"down past the vertical likewise", -20.0f, {{0, 200}}, -80.0f},
+        {"a square through the limit comes back lower", -10.0f, {{150, 0}, {0, -100}, {-150, 0}, {0, 100}}, -20.0f},
+    };
+    const int chunk = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        world.placeCamera(Ogre::Vector3(0, 1000, 0));
+        world.node->setOrientation(Ogre::Quaternion(Ogre::Degree(c.startHeight), Ogre::Vector3::UNIT_X));
+        world.node->_update(true, false);
+        world.hands.button(true, SDL_BUTTON_MIDDLE);
+        for (const Drag& drag : c.drags)
+        {
+            const int frames = std::max(std::abs(drag.dx), std::abs(drag.dy)) / chunk;
+            for (int f = 0; f < frames; ++f)
+            {
+                world.hands.moveBy(drag.dx / frames, drag.dy / frames);
+                world.capture();
+                overview->processFrameEvent(Ogre::FrameEvent{0.02f, 0.02f});
+                const Ogre::Quaternion turned = world.node->_getDerivedOrientation();
+                ASSERT_NEAR(0.0f, (turned * Ogre::Vector3::UNIT_X).y, 1e-4f) << "rolled after frame " << f;
+                ASSERT_GT((turned * Ogre::Vector3::UNIT_Y).y, 0.0f) << "upside down after frame " << f;
+            }
+        }
+        world.hands.button(false, SDL_BUTTON_MIDDLE);
+        world.capture();
+        const Ogre::Vector3 ahead = world.node->_getDerivedOrientation() * Ogre::Vector3::NEGATIVE_UNIT_Z;
+        EXPECT_NEAR(c.endHeight, Ogre::Radian(std::asin(ahead.y)).valueDegrees(), 0.01f);
+        EXPECT_NEAR(0.0f, ahead.x, 1e-4f) << "the heading did not come back";
     }
 }

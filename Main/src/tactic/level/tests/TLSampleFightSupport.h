@@ -11,6 +11,7 @@
 
 #include "AINode.h"
 #include "QMCC.h"
+#include "ScriptContext.h"
 #include "TLAIPathManager.h"
 #include "TLAirstripUnit.h"
 #include "TLDynamicModelManager.h"
@@ -69,6 +70,19 @@ struct CleanEnd
     std::string log;
 };
 
+// These runs watch the fight itself, also after one side has lost its last
+// ship, where the sample battle's end box would pause it (the end has tests
+// of its own).  The check still runs, for the aircraft it stocks, and its
+// answer is dropped.  A loaded battle reads the mission's script again, so
+// a run that loads one asks for this again.
+inline void watchPastTheEnd(StagedGame& game)
+{
+    if (game.level->getMissionRecord().missionName == "sample_battle" && game.level->getScriptContext() != nullptr)
+        game.level->getScriptContext()->doString(
+            "sample_battle_check_watched = sample_battle_check "
+            "sample_battle_check = function () sample_battle_check_watched () return -1 end");
+}
+
 // The mission from `seed`, as a player starts it from the main menu; every
 // sequence restarts from the seed as a network battle's activation restarts
 // them, so that two runs from one seed draw alike.
@@ -80,6 +94,7 @@ inline void startMission(StagedGame& game, const std::string& mission, std::uint
     QMCC::makeUniqueName(static_cast<int>(seed));
     TLPlaneUnitData::restartRackRotation();
     game.activate();
+    watchPastTheEnd(game);
 }
 
 inline CleanEnd deactivate(StagedGame& game, const Census& before)

@@ -65,6 +65,7 @@ inline void activateFromSave(StagedGame& game, const ObjectAttributeRef& section
     game.level->setSavedBattle(AttributeRef(section));
     game.overviewFlies = true;
     game.activate();
+    sample_fight::watchPastTheEnd(game);
 }
 
 // Frames until the battle has run `step` steps, every fiftieth drawn and the

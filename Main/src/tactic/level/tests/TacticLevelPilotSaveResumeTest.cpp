@@ -194,6 +194,7 @@ save_resume::StepDigests flyLoaded(const SavedPilotBattle& saved, const PilotRun
     const sample_fight::Census census;
     game.level->setSavedBattle(AttributeRef(saved.section));
     game.activate();
+    sample_fight::watchPastTheEnd(game);
     EXPECT_EQ(saved.step, game.level->getOnFrameStartedCount());
     TLAirUnit* fighter = pilotFighter(*game.level);
     TLPlayerPlaneController* pilot = pilot_hands::battlePilot();

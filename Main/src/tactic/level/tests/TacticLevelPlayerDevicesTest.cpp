@@ -4,9 +4,7 @@
 // screen; the game's log says when a state has been reached, so the test
 // waits for states, not for time.
 
-#include "TLSceneChecks.h"
-#include "TestInstallation.h"
-#include "XInputDriver.h"
+#include "StagedPlayerGame.h"
 
 #include "QMCC.h"
 #include "ValueReaders.h"
@@ -22,25 +20,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
 
 namespace
 {
-using namespace std::chrono_literals;
-
-// The window the staged configuration asks for.
-const int WIDTH = 1024;
-const int HEIGHT = 768;
-// A loaded machine builds the battle slowly; a state the player asked for
-// comes within a few frames.
-const auto LOADING_TIME = 240s;
-const auto STATE_TIME = 60s;
+using namespace staged_player;
 
 // The start view of the default battle, from its battle-info file: the
 // level's camera, 45 degrees high at 4:3, upright.
@@ -96,57 +84,6 @@ Ogre::Vector3 missionPosition(const std::string& mission, const std::string& uni
         return Ogre::Vector3(float(x), float(y), float(z));
     }
     return Ogre::Vector3(NAN, NAN, NAN);
-}
-
-// The game program in its own process, ended with the test.
-class GameProcess
-{
-public:
-    GameProcess(const TestInstallation& installation, const std::vector<std::string>& arguments)
-        : mChild(installation.start(arguments, "qm"))
-    {
-    }
-    ~GameProcess()
-    {
-        if (mChild <= 0 || !running())
-            return;
-        ::kill(mChild, SIGTERM);
-        if (!waitUntil([this] { return !running(); }, 10s))
-        {
-            ::kill(mChild, SIGKILL);
-            ::waitpid(mChild, nullptr, 0);
-        }
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    bool running()
-    {
-        if (mEnded)
-            return false;
-        int status = 0;
-        mEnded = ::waitpid(mChild, &status, WNOHANG) == mChild;
-        return !mEnded;
-    }
-
-private:
-    pid_t mChild = 0;
-    bool mEnded = false;
-};
-
-// The morning sky at the top and the sea at the bottom: the battle is
-// drawn, not the loading screen.  The sky is read between the message lines
-// and the minimap at the top right.
-bool battleShown(const ScreenPicture& picture)
-{
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    picture.colourAt(0.66f, 0.05f, red, green, blue);
-    const bool sky = shows(Ogre::ColourValue(float(red) / 255.0f, float(green) / 255.0f, float(blue) / 255.0f),
-                           SUNRISE_SKY_COLOUR);
-    picture.colourAt(0.5f, 0.95f, red, green, blue);
-    return sky && blue > red + 50 && blue > green + 20;
 }
 
 // Where the ship near `guess` shows now: the middle of whatever differs from
@@ -211,60 +148,15 @@ bool outlineGreen(int red, int green, int blue)
     return green > 200 && red < 60 && blue < 60;
 }
 
-class TacticLevelPlayerDevices : public testing::Test
+class TacticLevelPlayerDevices : public StagedPlayerFixture
 {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DISPLAY();
-        ASSERT_TRUE(hands.ready()) << hands.problem();
-        // Clouds drift wherever the clock-seeded picture numbers put them and
-        // could cover the probed sky, sea or ships.
-        installation.editConfig("gamecfg.xml", "<boolean name=\"ShowClouds\" value=\"true\" />",
-                                "<boolean name=\"ShowClouds\" value=\"false\" />");
-    }
-
-    bool logHas(const std::string& text) const { return installation.log().find(text) != std::string::npos; }
-    // The log line the game writes once the state is reached, new since `from`.
-    bool waitForLog(const std::string& text, std::size_t from = 0, std::chrono::milliseconds timeout = STATE_TIME)
-    {
-        return waitUntil([&] { return installation.log().find(text, from) != std::string::npos; }, timeout);
-    }
-    std::size_t logSize() const { return installation.log().size(); }
-
-    void keep(const ScreenPicture& picture, const std::string& name) const
-    {
-        const char* folder = std::getenv("QM_PLAYER_DEVICES_PICTURES");
-        picture.writePpm((folder != nullptr ? std::string(folder) : installation.path("").string()) + "/" + name +
-                         ".ppm");
-    }
-
-    // A left click at the point, as a hand that rests a moment on the button.
-    void click(unsigned button, const Ogre::Vector2& at)
-    {
-        hands.moveCursorTo(at.x, at.y);
-        hands.pressButton(button);
-        std::this_thread::sleep_for(100ms);
-        hands.releaseButton(button);
-    }
     // Waits until the screen shows a selection mark at the ship; `seen` is
     // the picture that showed it.
     bool waitForMark(const Ogre::Vector2& ship, ScreenPicture& seen)
     {
         return waitUntil([&] { seen = hands.grab(); return markPixels(seen, ship) > 20; }, STATE_TIME);
     }
-    // A key held until the game shows it took it, then let go.
-    bool press(unsigned long keysym, const std::string& logged)
-    {
-        const std::size_t from = logSize();
-        hands.pressKey(keysym);
-        const bool taken = waitForLog(logged, from);
-        hands.releaseKey(keysym);
-        return taken;
-    }
-
-    TestInstallation installation;
-    XInputDriver hands;
 };
 }
 
@@ -277,20 +169,10 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     ASSERT_TRUE(std::isfinite(cruiser.x) && std::isfinite(destroyer.x)) << "the sample battle lacks its ships";
 
     GameProcess game(installation, {"-w", "-a", "TacticLevel"});
-    ASSERT_TRUE(hands.findWindow(WIDTH, HEIGHT, LOADING_TIME)) << installation.log();
-    // The hand finds the window's corner while the battle loads: a cursor
-    // resting on the edge of the battle scrolls the view, and the ships
-    // would no longer be where the start view shows them.  The game reads
-    // the mouse once its event processor stands, which its start-up log
-    // names.  Then out of the way of the ships, over the sky.
-    ASSERT_TRUE(waitForLog("eventProcessor\n", 0, LOADING_TIME)) << installation.log();
-    hands.homeCursor();
-    hands.moveCursorTo(0.9f, 0.3f);
-    ScreenPicture first;
-    ASSERT_TRUE(waitUntil([&] { first = hands.grab(); return battleShown(first); }, LOADING_TIME))
-        << installation.log();
-    ASSERT_TRUE(game.running());
-    first = hands.grab();
+    // A cursor left on the battle's edge would scroll the ships away from
+    // where the start view shows them: the start rests it over the sky.
+    const ScreenPicture first = startBattle(game);
+    ASSERT_FALSE(HasFailure());
     keep(first, "first");
     cruiser = shipOnScreen(first, cruiser);
     destroyer = shipOnScreen(first, destroyer);

@@ -146,6 +146,7 @@ void playLoaded(const SavedBattle& saved, std::int32_t after,
     ASSERT_TRUE(section);
     game.level->setSavedBattle(section);
     game.activate();
+    sample_fight::watchPastTheEnd(game);
     EXPECT_EQ(saved.step, game.level->getOnFrameStartedCount());
     const BattleSize size = battleSize(game);
     EXPECT_EQ(saved.size.units, size.units);

@@ -233,6 +233,7 @@ Watched playShipsLoaded(const SavedShips& saved)
     const Census census;
     game.level->setSavedBattle(AttributeRef(saved.section));
     game.activate();
+    sample_fight::watchPastTheEnd(game);
     EXPECT_EQ(saved.step, game.level->getOnFrameStartedCount());
     watchShips(game, watched, saved.step);
     EXPECT_TRUE(runUntil(game, saved.step + SHIPS_STEPS_AFTER_SAVE));

@@ -8,6 +8,7 @@
 #include "TLUnit.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 #include <OgreRenderWindow.h>
 

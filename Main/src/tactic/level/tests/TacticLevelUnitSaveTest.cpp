@@ -182,6 +182,7 @@ TEST(TacticLevelUnitSave, theSampleBattleLoadedAtStep800VisitsItsUnitsInTheSaved
     const Census census;
     game.level->setSavedBattle(AttributeRef(section));
     game.activate();
+    sample_fight::watchPastTheEnd(game);
     ASSERT_EQ(savedAt, game.level->getOnFrameStartedCount());
     // The first step walks the units in the order the saved battle's would have.
     ASSERT_EQ(1u, unsaved.count(savedAt));

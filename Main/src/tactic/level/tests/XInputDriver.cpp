@@ -174,6 +174,21 @@ bool XInputDriver::findWindow(int width, int height, std::chrono::milliseconds t
     return true;
 }
 
+void XInputDriver::closeWindow() const
+{
+    if (mWindow == 0)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = mWindow;
+    event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(mDisplay, mWindow, False, NoEventMask, &event);
+    sync();
+}
+
 void XInputDriver::sync() const
 {
     XSync(mDisplay, False);

@@ -69,6 +69,10 @@ public:
     void pressKey(unsigned long keysym);
     void releaseKey(unsigned long keysym);
 
+    // The window's close button, as the window manager hands its click on:
+    // the delete request of the window protocols.
+    void closeWindow() const;
+
     ScreenPicture grab() const;
 
 private:
