@@ -926,6 +926,8 @@ private:
     void applyCloudsOption(const ObjectAttributeRef& environment);
     // The manager exists only while "ShowClouds" is on.
     void createCloudManager();
+    // The clouds of the environment built before the manager existed.
+    void createCloudsOfBuiltEnvironment();
     void deleteCloudManager();
     // Craters exist only while "ShowCraters" is on (false when missing).
     void applyCratersOption();

@@ -297,9 +297,14 @@ void TacticLevelModule::activate()
     mRestoringSave = takeSavedBattle();
     loadBattleContent();
     logRandomPosition("activate after loading mission");
-    // Before the weather builds the environment, whose clouds need it.
+    // Before the weather builds the environment, whose clouds need it.  A
+    // network battle built its environment from the host's weather before
+    // there was a manager: its clouds come now.
     if (getBoolValue(levelValue("ShowClouds"), false))
+    {
         createCloudManager();
+        createCloudsOfBuiltEnvironment();
+    }
     // A restored battle's camera stands where the save left it.
     if (!mRestoringSave)
         placeStartCamera();
