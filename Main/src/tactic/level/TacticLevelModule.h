@@ -996,7 +996,11 @@ private:
     // end scripts, the map's and the mission's) may run before they are
     // stopped: "ScriptTimeLimit" of the level's settings, 30 without it.
     double loadingScriptSeconds() const;
-    void finishLoading();
+    // `restored`: the battle came from a save.
+    void finishLoading(bool restored);
+    // The units whose kind asks for it are set up again; a restored battle's
+    // units bring their set-up from the save.
+    void setUpUnitsThatAskForIt(bool restored);
     void releaseBattleManagers();
     void stopListening();
     void resetBattleState();

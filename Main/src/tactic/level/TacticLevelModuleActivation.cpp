@@ -348,8 +348,9 @@ void TacticLevelModule::activate()
     // goes on from its own.
     if (mRestoringSave)
         restoreSynchronisedSequences(ObjectAttributeRef(mSavedBattle));
+    const bool restored = mRestoringSave;
     mRestoringSave = false;
-    finishLoading();
+    finishLoading(restored);
     if (TLGodViewCameraController* overview = getOverviewCamera())
         overview->placeInitially();
     logRandomPosition("activate end");
@@ -730,7 +731,7 @@ double TacticLevelModule::loadingScriptSeconds() const
     return getFloatValue(levelValue("ScriptTimeLimit"), DEFAULT_LOADING_SCRIPT_SECONDS);
 }
 
-void TacticLevelModule::finishLoading()
+void TacticLevelModule::finishLoading(bool restored)
 {
     Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
     root->_update(true, false);
@@ -754,6 +755,7 @@ void TacticLevelModule::finishLoading()
     else
         hideSplashScreen();
     logRandomPosition("activate before end 2");
+    setUpUnitsThatAskForIt(restored);
     // The bar's frame comes from a visible template, and while it shows the
     // frame loop runs no battle: loading ends here, in network play too,
     // whose first cycle the loop must still reach.

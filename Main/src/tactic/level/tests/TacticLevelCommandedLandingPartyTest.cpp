@@ -11,6 +11,7 @@
 
 #include "BattlePlacer.h"
 #include "QMCC.h"
+#include "SLMen.h"
 #include "TLArea.h"
 #include "TLAreaManager.h"
 #include "TLBattleOnBase.h"
