@@ -1326,6 +1326,9 @@ public:
     static std::string getNetworkLogName(int player);
     // The prefix alone unless network logging is on.
     std::string buildSynchroString(const std::string& prefix) const;
+    // What the machines of a network battle compare, whatever the logging:
+    // a single battle's checks compare it too.
+    std::string synchroString(const std::string& prefix) const;
     void buildSynchroString(std::string& out, const std::string& prefix) const;
     // Sent to every machine (kind 20) and remembered for the cycle it runs
     // in; only with network logging on, outside the main menu.  withRandom
