@@ -136,6 +136,14 @@ void TLAirUnit::loadClassParams()
     readFuelConsumption();
 }
 
+void TLAirUnit::armAtActivation()
+{
+    const std::int32_t variant =
+        TLAISupervisor::planeRackVariants().emplace(TLUnitManager::upperFirst(TemplateName), 1).first->second;
+    if (variant > 0 && PlaneData != nullptr)
+        PlaneData->createWeaponRack(variant, ObjectAttributeRef());
+}
+
 float TLAirUnit::readTypeEntry()
 {
     Basing = BK_LAND;

@@ -74,6 +74,12 @@ public:
     // Binds the aircraft's plain keys; mode as TLUnit::serialize.
     void serialize(const ObjectAttributeRef& node, int mode);
     void loadClassParams() override;
+    // An aircraft a script made while the battle loaded has no flight model
+    // and no armament yet; one the battle made was set up with them.
+    bool asksForActivationSetUp() const override { return UpgradeRuns == 0; }
+    // The rack the scripts chose for its template, as the battle's own
+    // aircraft of the template take it.
+    void armAtActivation() override;
     void updateMaxFuel() override;
     // The tactical unit's record, then the pilots' experience is the
     // aircraft's professionalism.

@@ -932,6 +932,8 @@ private:
     void applyCloudsOption(const ObjectAttributeRef& environment);
     // The manager exists only while "ShowClouds" is on.
     void createCloudManager();
+    // The clouds of the environment built before the manager existed.
+    void createCloudsOfBuiltEnvironment();
     void deleteCloudManager();
     // Craters exist only while "ShowCraters" is on (false when missing).
     void applyCratersOption();
@@ -1000,7 +1002,11 @@ private:
     // end scripts, the map's and the mission's) may run before they are
     // stopped: "ScriptTimeLimit" of the level's settings, 30 without it.
     double loadingScriptSeconds() const;
-    void finishLoading();
+    // `restored`: the battle came from a save.
+    void finishLoading(bool restored);
+    // The units whose kind asks for it are set up again; a restored battle's
+    // units bring their set-up from the save.
+    void setUpUnitsThatAskForIt(bool restored);
     void releaseBattleManagers();
     void stopListening();
     void resetBattleState();
@@ -1327,6 +1333,9 @@ public:
     static std::string getNetworkLogName(int player);
     // The prefix alone unless network logging is on.
     std::string buildSynchroString(const std::string& prefix) const;
+    // What the machines of a network battle compare, whatever the logging:
+    // a single battle's checks compare it too.
+    std::string synchroString(const std::string& prefix) const;
     void buildSynchroString(std::string& out, const std::string& prefix) const;
     // Sent to every machine (kind 20) and remembered for the cycle it runs
     // in; only with network logging on, outside the main menu.  withRandom

@@ -298,9 +298,14 @@ void TacticLevelModule::activate()
     mRestoringSave = takeSavedBattle();
     loadBattleContent();
     logRandomPosition("activate after loading mission");
-    // Before the weather builds the environment, whose clouds need it.
+    // Before the weather builds the environment, whose clouds need it.  A
+    // network battle built its environment from the host's weather before
+    // there was a manager: its clouds come now.
     if (getBoolValue(levelValue("ShowClouds"), false))
+    {
         createCloudManager();
+        createCloudsOfBuiltEnvironment();
+    }
     // A restored battle's camera stands where the save left it.
     if (!mRestoringSave)
         placeStartCamera();
@@ -351,8 +356,9 @@ void TacticLevelModule::activate()
     // goes on from its own.
     if (mRestoringSave)
         restoreSynchronisedSequences(ObjectAttributeRef(mSavedBattle));
+    const bool restored = mRestoringSave;
     mRestoringSave = false;
-    finishLoading();
+    finishLoading(restored);
     if (TLGodViewCameraController* overview = getOverviewCamera())
         overview->placeInitially();
     logRandomPosition("activate end");
@@ -733,7 +739,7 @@ double TacticLevelModule::loadingScriptSeconds() const
     return getFloatValue(levelValue("ScriptTimeLimit"), DEFAULT_LOADING_SCRIPT_SECONDS);
 }
 
-void TacticLevelModule::finishLoading()
+void TacticLevelModule::finishLoading(bool restored)
 {
     Ogre::SceneNode* root = mSceneManager->getRootSceneNode();
     root->_update(true, false);
@@ -757,6 +763,7 @@ void TacticLevelModule::finishLoading()
     else
         hideSplashScreen();
     logRandomPosition("activate before end 2");
+    setUpUnitsThatAskForIt(restored);
     // The bar's frame comes from a visible template, and while it shows the
     // frame loop runs no battle: loading ends here, in network play too,
     // whose first cycle the loop must still reach.

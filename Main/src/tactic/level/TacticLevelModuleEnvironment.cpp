@@ -187,6 +187,14 @@ void TacticLevelModule::createCloudManager()
         mCloudManager = new TLCloudManager(mSceneManager);
 }
 
+// Clouds draw only from the machine's own numbers: each machine may make
+// them whenever its manager comes.
+void TacticLevelModule::createCloudsOfBuiltEnvironment()
+{
+    if (mCloudManager != nullptr && mSkyNode != nullptr)
+        createClouds(section(loadEnvironmentTree(), "Clouds"));
+}
+
 void TacticLevelModule::deleteCloudManager()
 {
     delete mCloudManager;

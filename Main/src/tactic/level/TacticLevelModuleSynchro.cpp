@@ -91,8 +91,11 @@ void TacticLevelModule::writeNetworkLog(const std::string& line) const
 
 std::string TacticLevelModule::buildSynchroString(const std::string& prefix) const
 {
-    if (!isNetworkLogging())
-        return prefix;
+    return isNetworkLogging() ? synchroString(prefix) : prefix;
+}
+
+std::string TacticLevelModule::synchroString(const std::string& prefix) const
+{
     TLSynchroState state;
     if (mUnitManager != nullptr)
     {

@@ -101,6 +101,21 @@ TLUnit* TacticLevelModule::createSavedUnit(const std::string& name, const std::s
     return unit;
 }
 
+// Units a script made while the battle loaded lack the set-up the battle
+// gives the units it makes itself.  The units of a save come with theirs:
+// their racks and flight state are in their nodes, and a second set-up
+// would multiply their armour again.
+void TacticLevelModule::setUpUnitsThatAskForIt(bool restored)
+{
+    if (restored || mUnitManager == nullptr)
+        return;
+    TLUnitManager::UnitVector units;
+    mUnitManager->getAllUnits(&units, -1);
+    for (TLUnit* unit : units)
+        if (unit->asksForActivationSetUp())
+            unit->setUpAtActivation();
+}
+
 TLUnit* TacticLevelModule::createMapUnit(const std::string& name, const std::string& prototype)
 {
     // The map's own units answer to no player until a script hands them out.

@@ -117,6 +117,7 @@ void TLBuilding::objectDied(TLStaticObject*)
         if (mKind == DEFENCE && theTLMapBuildings != nullptr)
             theTLMapBuildings->lowerDefenceCount();
     }
+    mDied = true;
     letGo();
 }
 
@@ -138,9 +139,20 @@ void TLMapBuildings::addBuilding(std::unique_ptr<TLBuilding> building)
     if (!building || building->isDestroyed())
         return;
     const std::string name = building->getName();
-    // The earlier building would go on listening to its object.
-    mBuildings.erase(name);
+    TLBuilding& added = *building;
+    // The earlier building would go on listening to its object; the one
+    // that takes its place takes its record along.
+    const auto earlier = mBuildings.find(name);
+    if (earlier != mBuildings.end())
+    {
+        added.setRecord(earlier->second->getRecord());
+        mBuildings.erase(earlier);
+    }
     mBuildings.emplace(name, std::move(building));
+    if (!mBound || added.getRecord() || bindLate(added))
+        return;
+    // The removal takes the building along.
+    added.getObject()->remove();
 }
 
 void TLMapBuildings::removeBuilding(const std::string& objectName)
@@ -151,6 +163,42 @@ void TLMapBuildings::removeBuilding(const std::string& objectName)
     // Erased before it dies: its removal may ask for the entry again.
     const std::unique_ptr<TLBuilding> gone = std::move(found->second);
     mBuildings.erase(found);
+    giveRecordBack(*gone);
+}
+
+// Port and airport parts share one record, which stays with the parts left.
+void TLMapBuildings::giveRecordBack(TLBuilding& building)
+{
+    const std::string& kind = building.getKind();
+    const ObjectAttributeRef record = building.getRecord();
+    if (!mBound || !record || building.hasDied() || kind == AIRPORT || kind == PORT)
+        return;
+    if (kind == DEFENCE)
+        --mDefenceCount;
+    RecordList& records = mLeftRecords[kind];
+    records.insert(records.begin(), record);
+}
+
+bool TLMapBuildings::bindLate(TLBuilding& building)
+{
+    const std::string& kind = building.getKind();
+    const auto left = mLeftRecords.find(kind);
+    // A kind the base keeps no records of stays as the map made it.
+    if (left == mLeftRecords.end())
+        return true;
+    RecordList& records = left->second;
+    if (kind == AIRPORT || kind == PORT)
+    {
+        // A part without a record keeps its own health, as at the binding;
+        // only a port or airport whose record no part took binds it.
+        if ((kind == AIRPORT ? mAirportParts : mPortParts) == 0 && !records.empty())
+            bindParts({&building}, kind == AIRPORT, records);
+        return true;
+    }
+    if (records.empty())
+        return false;
+    bindRecord(building, records);
+    return true;
 }
 
 TLBuilding* TLMapBuildings::findBuilding(const std::string& objectName) const
@@ -188,6 +236,8 @@ void TLMapBuildings::bindBaseBuildings(const ObjectAttributeRef& buildings)
     std::vector<TLStaticObject*> unbound;
     for (auto& entry : work)
         bindKind(entry.first, entry.second, unbound);
+    mLeftRecords = std::move(work);
+    mBound = true;
     // The removal takes each building along.
     for (TLStaticObject* object : unbound)
         object->remove();
@@ -201,8 +251,6 @@ bool TLMapBuildings::hasMaxHealth(const std::string& kind) const
 
 void TLMapBuildings::bindKind(const std::string& kind, RecordList& records, std::vector<TLStaticObject*>& unbound)
 {
-    const bool known = hasMaxHealth(kind);
-    const float maxHealth = known ? mMaxHealthByKind[kind] : 0.0f;
     std::vector<TLBuilding*> parts;
     for (const auto& entry : mBuildings)
     {
@@ -210,32 +258,34 @@ void TLMapBuildings::bindKind(const std::string& kind, RecordList& records, std:
         if (building.getKind() != kind || building.isDestroyed())
             continue;
         if (kind == AIRPORT || kind == PORT)
-        {
             parts.push_back(&building);
-            continue;
-        }
-        if (records.empty())
-        {
+        else if (records.empty())
             unbound.push_back(building.getObject());
-            continue;
-        }
-        if (kind == DEFENCE)
-            ++mDefenceCount;
-        building.setRecord(records.front());
-        const float health = recordHealth(records.front());
-        records.erase(records.begin());
-        // Without a maximum the record cannot say how damaged the building
-        // is: it keeps the map's health, and its record stays as it was.
-        if (!known)
-            continue;
-        TLStaticObject& object = *building.getObject();
-        object.setMaxHealth(maxHealth);
-        object.setHealthPercent(health == 0.0f ? 0.0f : std::min(100.0f, 100.0f * health / maxHealth));
+        else
+            bindRecord(building, records);
     }
     if (!parts.empty() && !records.empty())
     {
         bindParts(parts, kind == AIRPORT, records);
     }
+}
+
+void TLMapBuildings::bindRecord(TLBuilding& building, RecordList& records)
+{
+    const std::string& kind = building.getKind();
+    if (kind == DEFENCE)
+        ++mDefenceCount;
+    building.setRecord(records.front());
+    const float health = recordHealth(records.front());
+    records.erase(records.begin());
+    // Without a maximum the record cannot say how damaged the building is:
+    // it keeps the map's health, and its record stays as it was.
+    if (!hasMaxHealth(kind))
+        return;
+    const float maxHealth = mMaxHealthByKind[kind];
+    TLStaticObject& object = *building.getObject();
+    object.setMaxHealth(maxHealth);
+    object.setHealthPercent(health == 0.0f ? 0.0f : std::min(100.0f, 100.0f * health / maxHealth));
 }
 
 void TLMapBuildings::bindParts(const std::vector<TLBuilding*>& parts, bool airport, RecordList& records)

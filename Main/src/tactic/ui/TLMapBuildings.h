@@ -37,6 +37,8 @@ public:
     void objectDied(TLStaticObject* object) override;
 
     bool isDestroyed() const { return mObject == nullptr; }
+    // Destroyed in the battle, not taken off the map.
+    bool hasDied() const { return mDied; }
     TLStaticObject* getObject() const { return mObject; }
     const std::string& getName() const { return mName; }
     const std::string& getKind() const { return mKind; }
@@ -51,6 +53,7 @@ private:
     std::string mName;
     std::string mKind;
     ObjectAttributeRef mRecord;
+    bool mDied = false;
 };
 
 // The buildings of the battle's map by object name, and in a battle for a
@@ -69,8 +72,13 @@ public:
     TLMapBuildings& operator=(const TLMapBuildings&) = delete;
 
     // Takes the building; one whose object is already gone is dropped.  An
-    // earlier building of that name goes first, so that it listens no more.
+    // earlier building of that name goes first, so that it listens no more,
+    // and hands its record on.  Once the base's records are bound, a
+    // building that comes later takes a record left over, and without one
+    // it leaves the map as the bound ones without a record did.
     void addBuilding(std::unique_ptr<TLBuilding> building);
+    // A bound building that leaves the map without dying gives its record
+    // back for one that comes later.
     void removeBuilding(const std::string& objectName);
     TLBuilding* findBuilding(const std::string& objectName) const;
     // The base's "Buildings" tree: each kind's records decide which map
@@ -94,6 +102,12 @@ private:
 
     void bindKind(const std::string& kind, RecordList& records, std::vector<TLStaticObject*>& unbound);
     void bindParts(const std::vector<TLBuilding*>& parts, bool airport, RecordList& records);
+    // Gives the building the next record of its kind and the damage the
+    // record says.
+    void bindRecord(TLBuilding& building, RecordList& records);
+    // A building added after the binding; false when it is to leave the map.
+    bool bindLate(TLBuilding& building);
+    void giveRecordBack(TLBuilding& building);
     // The kind's maximum is known and above 0: only then do health and
     // records convert into each other.
     bool hasMaxHealth(const std::string& kind) const;
@@ -103,6 +117,10 @@ private:
     std::int32_t mPortParts = 0;
     std::int32_t mAirportParts = 0;
     std::int32_t mDefenceCount = 0;
+    // Set by the binding: buildings that come later are bound as they come,
+    // from the records no building took.
+    bool mBound = false;
+    std::map<std::string, RecordList> mLeftRecords;
 };
 
 extern TLMapBuildings* theTLMapBuildings;

@@ -701,9 +701,18 @@ public:
     // The game parameters' "Ammos." entry of the unit's own type, for units
     // that are projectiles themselves.
     virtual void loadClassParams();
+    // The armament a kind takes at the end of the set-up; none here.
+    virtual void armAtActivation() {}
     // Armour and explosives from the owner's technologies; every run
     // multiplies again.
     virtual void applyUpgrades();
+    // Whether the end of a battle's activation sets the unit up again: the
+    // ammunition of its type, then applyUpgrades, then its armament.  Plain
+    // units do not ask for it.
+    virtual bool asksForActivationSetUp() const { return false; }
+    void setUpAtActivation();
+    // How often applyUpgrades ran: each run multiplies the armour again.
+    std::int32_t UpgradeRuns = 0;
 
     // The largest calibre under 500 among the living guns mounted directly
     // on the unit; 0 without any.

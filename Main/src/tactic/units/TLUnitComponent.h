@@ -65,6 +65,11 @@ public:
     // is drawn, since the save already holds the unit's own health and a
     // draw here would part the loaded battle from the saved one.
     void restoreHealth(double value) { mHealth = value; }
+    // The part's damaged look beside its health in the unit's saved entry,
+    // and brought back from it as quietly as the health: the base part has
+    // none.
+    virtual void saveDamagedLook(const ObjectAttributeRef& entry) const { (void)entry; }
+    virtual void restoreDamagedLook(const ObjectAttributeRef& entry) { (void)entry; }
     virtual Ogre::Vector3 getWorldPosition() const;
     virtual void setPosition(const Ogre::Vector3& position) { mPosition = position; }
     virtual void moveEffectsTo(bool useGiven, Ogre::SceneNode* node);

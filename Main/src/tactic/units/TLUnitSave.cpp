@@ -183,6 +183,8 @@ void TLUnit::serializeStateKeys(const ObjectAttributeRef& node, bool load)
     keys.flag("IsFlashesEnabled", IsFlashesEnabled);
     keys.flag("IsTryFiringLastFrame", IsTryFiringLastFrame);
     keys.flag("IsFireOnBoard", IsFireOnBoard);
+    // Past the count no part starts to smoke, and starting draws a number.
+    keys.whole("DamageSmokeCount", DamageSmokeCount);
     keys.real("FuelPercent", FuelPercent);
     keys.real("MaxFuel", MaxFuel);
     keys.real("DFuel", DFuel);
@@ -297,6 +299,7 @@ void TLUnit::saveComponentsHealth(const ObjectAttributeRef& node) const
         const ObjectAttributeRef entry(parts->createChild(ATTR_OBJECT, indexName(index)));
         writeChildValue<StringAttribute>(entry, "Name", (*part)->mName);
         writeChildValue<FloatAttribute>(entry, "Health", (*part)->mHealth);
+        (*part)->saveDamagedLook(entry);
     }
 }
 
@@ -604,7 +607,10 @@ void TLUnit::restoreHealthAfterLoad(const ObjectAttributeRef& node)
         const ObjectAttributeRef& entry = entries[found].second;
         const double value = readChildValue<FloatAttribute>(entry, "Health", (*part)->mHealth, false, UNIT_LOAD);
         if (std::isfinite(value))
+        {
             (*part)->restoreHealth(value);
+            (*part)->restoreDamagedLook(entry);
+        }
         else
             logWarning(UNIT_LOAD, "unit '" + Name + "': part '" + (*part)->mName + "' has no usable health");
     }

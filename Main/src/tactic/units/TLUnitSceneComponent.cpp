@@ -10,11 +10,16 @@
 #include "TLUnit.h"
 #include "TLUnitHost.h"
 #include "TLUnitManager.h"
+#include "TreeValues.h"
+#include "ValueReaders.h"
 
 #include <OgreException.h>
+
 #include <OgreParticleSystem.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+
+#include <cmath>
 
 namespace
 {
@@ -22,6 +27,8 @@ namespace
 // effects grow past their meshes.
 constexpr float PORT_BOX = 80.0f;
 constexpr int MAX_SMOKING_PARTS = 4;
+const char* const SAVED_SMOKE = "Smoke";
+const char* const SAVED_SMOKE_PLACE = "SmokePlace";
 
 bool portVisible(const ObjectAttributeRef& port)
 {
@@ -293,18 +300,55 @@ void TLUnitSceneComponent::setDamagedSmokePercent(float percent)
     if (templateName == mDamagedSmokeTemplate)
         return;
     removeDamagedSmoke(label, failure);
-    mDamagedSmokeTemplate = templateName;
-    mDamagedFlame = attachParticleSystem("damaged_flame_" + QMCC::makeUniqueNumberedName(-10000), templateName);
-    if (mDamagedFlame == nullptr)
+    if (!attachDamagedSmoke("damaged_flame_" + QMCC::makeUniqueNumberedName(-10000), templateName))
         return;
-    Ogre::Vector3 place = Ogre::Vector3::ZERO;
     if (!mHitBubbles.empty())
     {
         // Drawn from the synchronised stream: peers must place it alike.
         const auto index = static_cast<std::size_t>(OgreExt::Math::UnitRandom() * mHitBubbles.size());
-        place = mHitBubbles[std::min(index, mHitBubbles.size() - 1)].centre;
+        placeDamagedSmoke(mHitBubbles[std::min(index, mHitBubbles.size() - 1)].centre);
     }
-    OgreExt::ParticlePosition::setSystemPosition(mDamagedFlame, place);
     if (mUnit->DamageSmokeCount < MAX_SMOKING_PARTS)
         ++mUnit->DamageSmokeCount;
+}
+
+bool TLUnitSceneComponent::attachDamagedSmoke(const std::string& name, const std::string& templateName)
+{
+    mDamagedSmokeTemplate = templateName;
+    mDamagedFlame = attachParticleSystem(name, templateName);
+    placeDamagedSmoke(Ogre::Vector3::ZERO);
+    return mDamagedFlame != nullptr;
+}
+
+void TLUnitSceneComponent::placeDamagedSmoke(const Ogre::Vector3& place)
+{
+    mDamagedSmokePlace = place;
+    if (mDamagedFlame != nullptr)
+        OgreExt::ParticlePosition::setSystemPosition(mDamagedFlame, place);
+}
+
+void TLUnitSceneComponent::saveDamagedLook(const ObjectAttributeRef& entry) const
+{
+    if (mDamagedFlame == nullptr)
+        return;
+    writeChildValue<StringAttribute>(entry, SAVED_SMOKE, mDamagedSmokeTemplate);
+    entry->addChild(writeVector3(SAVED_SMOKE_PLACE, mDamagedSmokePlace));
+}
+
+// The unit's count of smoking parts and its fire on board come back with
+// its own keys: the smoke changes neither and draws nothing.
+void TLUnitSceneComponent::restoreDamagedLook(const ObjectAttributeRef& entry)
+{
+    const char* const label = "TLUnitSceneComponent::restoreDamagedLook";
+    const std::string templateName =
+        readChildValue<StringAttribute>(entry, SAVED_SMOKE, std::string(), false, label);
+    if (templateName == mDamagedSmokeTemplate)
+        return;
+    removeDamagedSmoke(label, "cannot detach the damage smoke");
+    if (templateName.empty() || !particleSystemsEnabled() || mUnit == nullptr)
+        return;
+    const Ogre::Vector3 place = readVector3(objectChild(entry, SAVED_SMOKE_PLACE, false, label), Ogre::Vector3::ZERO);
+    // Named after its part, which is one of a kind in the battle.
+    if (attachDamagedSmoke("damaged_flame_" + mUnit->getName() + "/" + mFullName, templateName))
+        placeDamagedSmoke(std::isfinite(place.squaredLength()) ? place : Ogre::Vector3::ZERO);
 }

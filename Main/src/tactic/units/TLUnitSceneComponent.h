@@ -28,6 +28,10 @@ public:
     Ogre::SceneNode* getAttachNode() const override { return mAttachNode != nullptr ? mAttachNode : mSceneNode; }
     void setHealth(double value) override;
     void setDamagedSmokePercent(float percent) override;
+    // The damage smoke's template and place: a loaded part smokes where the
+    // saved one did, without the draw that placed it.
+    void saveDamagedLook(const ObjectAttributeRef& entry) const override;
+    void restoreDamagedLook(const ObjectAttributeRef& entry) override;
     void moveEffectsTo(bool useGiven, Ogre::SceneNode* node) override;
     virtual void onShow();
     virtual void onHide();
@@ -55,11 +59,15 @@ public:
     std::map<std::string, Effect> mEffects;
     Ogre::ParticleSystem* mDamagedFlame = nullptr;
     std::string mDamagedSmokeTemplate;
+    Ogre::Vector3 mDamagedSmokePlace = Ogre::Vector3::ZERO;
     Ogre::SceneNode* mLastAttachParent = nullptr;
 
 protected:
     // Removes the damage smoke; `label` names the caller in the log.
     void removeDamagedSmoke(const std::string& label, const std::string& failure);
+    // False when the effect could not be made.
+    bool attachDamagedSmoke(const std::string& name, const std::string& templateName);
+    void placeDamagedSmoke(const Ogre::Vector3& place);
 
 private:
     static inline bool msCreatingTerrainObject = false;

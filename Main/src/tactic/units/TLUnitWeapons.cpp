@@ -257,8 +257,18 @@ void TLUnit::loadClassParams()
         getAmmo()->loadAmmoParameters(entry);
 }
 
+void TLUnit::setUpAtActivation()
+{
+    // The ammunition of the unit's type alone: a kind's own class
+    // parameters would make it whole again.
+    TLUnit::loadClassParams();
+    applyUpgrades();
+    armAtActivation();
+}
+
 void TLUnit::applyUpgrades()
 {
+    ++UpgradeRuns;
     if (const ObjectAttributeRef model = getChildObject(TemplateNode, "DynamicModel", false))
     {
         const std::string name = getStringValue(model->getChild("ModelName"), std::string());

@@ -32,6 +32,16 @@ const char* const ALL_SECTIONS = "<object name=\"Light\" /><object name=\"Sky\" 
                                  "<object name=\"LensFlares\"><boolean name=\"FlaresEnabled\" value=\"false\" />"
                                  "</object>";
 
+// Every environment file the weather may choose, each of the sections
+// every environment has and `more`.
+inline void giveEveryEnvironment(LevelEnvironment& env, const std::string& more = std::string())
+{
+    for (const char* file : {"default.env", "sunny1.env", "sunny2.env", "sunny3.env", "sunny4.env", "sunny5.env",
+                             "cloudy.env", "cloudy_foggy.env", "night.env", "cloudy_night.env", "rainy_night.env",
+                             "sunrise.env", "sunset.env"})
+        env.level.env.provider.resources[file] = environmentXml(ALL_SECTIONS + more);
+}
+
 // The sun and one flare of the test materials.
 const char* const ONE_FLARE = "<object name=\"LensFlares\"><string name=\"Sun\" value=\"Test/Sun\" />"
                               "<float name=\"k1\" value=\"100\" /><float name=\"k2\" value=\"0.5\" />"

@@ -6,6 +6,9 @@
 
 #include "TLSampleFightSupport.h"
 
+#include "DSoundWrapper.h"
+#include "MediaCenter.h"
+#include "SoundEntry.h"
 #include "TLFrameDriver.h"
 
 #include <OgreSceneManager.h>
@@ -42,13 +45,15 @@ private:
     Watch mWatch;
 };
 
-// The battle's digest every DIGEST_EVERY steps.
+// The battle's digest and its synchronisation string every DIGEST_EVERY
+// steps: the string holds what the digest leaves out (the update list, the
+// players' units, the deploy modes, the units the cameras hold).
 constexpr std::int32_t DIGEST_EVERY = 10;
 
 inline void noteDigest(const TacticLevelModule& level, StepDigests& digests, std::int32_t step)
 {
     if (step % DIGEST_EVERY == 0)
-        digests[step] = level.battleDigest();
+        digests[step] = level.battleDigest() + "\nsynchro " + level.synchroString("step");
 }
 
 inline void watchSteps(StagedGame& game, StepDigests& digests)
@@ -90,19 +95,47 @@ inline std::size_t countNodes(const Ogre::Node& node)
     return count;
 }
 
+// The sounds that play now.
+inline std::size_t countSounds(const StagedGame& game)
+{
+    const MediaCenter* media = game.application->getMediaCenter();
+    const DSoundWrapper* sounds = media != nullptr ? media->getSoundWrapper() : nullptr;
+    std::size_t count = 0;
+    for (int i = 0; sounds != nullptr && i < sounds->getPoolSize(); ++i)
+        if (const SoundEntry* entry = sounds->getEntry(i))
+            count += entry->isPlaying() ? 1 : 0;
+    return count;
+}
+
 // What the battle holds of the engine's and of its own.
 struct BattleSize
 {
     std::size_t sceneNodes = 0;
+    std::size_t particleSystems = 0;
+    std::size_t sounds = 0;
     std::size_t units = 0;
 };
 
 inline BattleSize battleSize(const StagedGame& game)
 {
+    Ogre::SceneManager& scene = *game.level->getSceneManager();
     BattleSize size;
-    size.sceneNodes = countNodes(*game.level->getSceneManager()->getRootSceneNode());
+    size.sceneNodes = countNodes(*scene.getRootSceneNode());
+    size.particleSystems = scene.getMovableObjects("ParticleSystem").size();
+    size.sounds = countSounds(game);
     size.units = game.level->getUnitManager()->getUnitsInNameOrder().size();
     return size;
+}
+
+// A loaded battle holds the saved one's units and nothing the saved one did
+// not: what ended between the save and its load (a burst, a shot's sound)
+// may be missing, nothing may be left over or made twice.
+inline void expectNoMoreThanSaved(const BattleSize& saved, const BattleSize& loaded)
+{
+    EXPECT_EQ(saved.units, loaded.units);
+    EXPECT_LE(loaded.sceneNodes, saved.sceneNodes);
+    EXPECT_LE(loaded.particleSystems, saved.particleSystems);
+    EXPECT_LE(loaded.sounds, saved.sounds);
 }
 
 // Every line of the saved run's digest that the loaded run's lacks, with

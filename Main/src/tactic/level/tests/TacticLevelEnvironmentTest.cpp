@@ -258,14 +258,6 @@ ObjectAttributeRef handedOverBattle(const char* time, float cloudsDist)
     return tree;
 }
 
-void giveEveryEnvironment(LevelEnvironment& env)
-{
-    for (const char* file : {"default.env", "sunny1.env", "sunny2.env", "sunny3.env", "sunny4.env", "sunny5.env",
-                             "cloudy.env", "cloudy_foggy.env", "night.env", "cloudy_night.env", "rainy_night.env",
-                             "sunrise.env", "sunset.env"})
-        env.level.env.provider.resources[file] = environmentXml(ALL_SECTIONS);
-}
-
 bool isClearDay(const std::string& name)
 {
     return name.size() == std::string("res://sunnyN.env").size() && name.rfind("res://sunny", 0) == 0 &&

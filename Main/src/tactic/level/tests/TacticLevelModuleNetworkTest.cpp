@@ -12,6 +12,7 @@
 #include "ProgressBar.h"
 #include "SampleGuiData.h"
 #include "QMCC.h"
+#include "TLEnvironmentTestSupport.h"
 #include "TLLevelTestSupport.h"
 #include "TLModuleServices.h"
 #include "TLAirUnit.h"
@@ -23,6 +24,7 @@
 #include "TLUnitManager.h"
 #include "TLScriptFunctions.h"
 #include "TacticLevelModuleNetworkInfo.h"
+#include "TLCloudManager.h"
 
 #include "OgreExt/Clock.h"
 #include "OgreExt/EventProcessor.h"
@@ -1366,4 +1368,50 @@ TEST_F(TacticLevelLoopbackTest, aPlannerGameTakesTheClientsIndexAsTheLocalPlayer
     EXPECT_EQ(1, module.getMyNation());
     EXPECT_EQ(2, module.getPlayerCount());
     EXPECT_EQ((std::vector<std::string>{"=== PLAYERS ===", "Host", "Kenji"}), env.shell->missionLog);
+}
+
+// Clouds draw only from each machine's own numbers, so every machine of a
+// network game may show them: each shows the clouds of the environment its
+// weather chose, as a single battle shows them.
+TEST_F(TacticLevelLoopbackTest, everyMachineOfANetworkBattleShowsTheCloudsASingleBattleShows)
+{
+    const char* const material = "Test/Cloud";
+    if (!Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::RGN_DEFAULT))
+        Ogre::MaterialManager::getSingleton().create(material, Ogre::RGN_DEFAULT);
+    giveEveryEnvironment(env, "<object name=\"Clouds\"><string name=\"Material\" value=\"Test/Cloud\" />"
+                              "<integer name=\"NumberOfClouds\" value=\"4\" />"
+                              "<float name=\"LuminosityCoeff\" value=\"1\" /><object name=\"CloudDensity\">"
+                              "<integer name=\"Min\" value=\"2\" /><integer name=\"Max\" value=\"3\" /></object>"
+                              "<object name=\"CloudSize\"><float name=\"Min\" value=\"800\" />"
+                              "<float name=\"Max\" value=\"900\" /></object></object>");
+    TacticLevelModule& module = env.make();
+    getChildAttribute<BooleanAttribute>(getChildObject(env.shell->config, "TLevel", true), "ShowClouds", true)
+        ->setValue(true);
+    giveSkyResources(*module.getSceneManager());
+    const auto cloudCount = [&] {
+        const TLCloudManager* clouds = module.getCloudManager();
+        return clouds != nullptr ? clouds->getClouds().size() : 0u;
+    };
+    // The single battle, without a client.
+    NetClient* const process = theNetClient;
+    theNetClient = nullptr;
+    module.activate();
+    theNetClient = process;
+    const std::size_t single = cloudCount();
+    module.deactivate();
+    ASSERT_EQ(4u, single);
+
+    startHost(NGT_PLANNER);
+    join();
+    startGame({joiner.get()});
+    for (NetClient* machine : {joiner.get(), client.get()})
+    {
+        theNetClient = machine;
+        module.setMyPlayer(static_cast<int>(machine->getLocalPlayerIndex()));
+        module.setNetworkInfo(networkInfo(NGT_PLANNER, {playerDescription(false, 0), playerDescription(false, 1)}));
+        module.activate();
+        EXPECT_EQ(single, cloudCount()) << "player " << machine->getLocalPlayerIndex();
+        module.deactivate();
+    }
+    theNetClient = client.get();
 }

@@ -148,9 +148,7 @@ void playLoaded(const SavedBattle& saved, std::int32_t after,
     game.activate();
     sample_fight::watchPastTheEnd(game);
     EXPECT_EQ(saved.step, game.level->getOnFrameStartedCount());
-    const BattleSize size = battleSize(game);
-    EXPECT_EQ(saved.size.units, size.units);
-    EXPECT_LE(size.sceneNodes, saved.size.sceneNodes);
+    expectNoMoreThanSaved(saved.size, battleSize(game));
 
     StepDigests digests;
     watchSteps(game, digests);

@@ -407,6 +407,50 @@ TEST_F(TacticLevelSeaTest, reappliedOptionsRebuildTheSeaOnlyWhereItsOptionsChang
     EXPECT_EQ(nullptr, level.getHorizon());
 }
 
+// Without "ReflectionTexW" the reflection is made and re-applied at the same
+// default width, so re-applying the options leaves the target as it is.
+TEST_F(TacticLevelSeaTest, aReflectionWidthLeftOutIsTheSameDefaultWhenMadeAndWhenReapplied)
+{
+    setNumber("WaterTechnique", 1);
+    TacticLevelModule& level = module();
+    level.activate();
+    ASSERT_TRUE(level.isActivated());
+    const auto removeWidth = [&] { getChildObject(env.shell->config, "TLevel", true)->removeChild("ReflectionTexW"); };
+    removeWidth();
+    buildSea(seaXml());
+    ASSERT_NE(nullptr, level.getReflectionViewport());
+    EXPECT_EQ(1024, level.getReflectionWidth());
+    const struct
+    {
+        int option;   // -1: the key removed
+        bool remade;
+        int width;
+    } steps[] = {{-1, false, 1024}, {-1, false, 1024}, {256, true, 512}, {-1, true, 1024}, {-1, false, 1024}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.option);
+        if (step.option < 0)
+            removeWidth();
+        else
+            setNumber("ReflectionTexW", step.option);
+        // A texture made anew takes a handle no texture had.
+        const auto textureHandle = [] {
+            const Ogre::TexturePtr texture =
+                Ogre::TextureManager::getSingleton().getByName("Reflection", Ogre::RGN_INTERNAL);
+            return texture ? texture->getHandle() : Ogre::ResourceHandle(0);
+        };
+        const Ogre::ResourceHandle before = textureHandle();
+        markSea();
+        EXPECT_TRUE(level.applyOptions());
+        EXPECT_FALSE(seaWasRebuilt());
+        ASSERT_NE(nullptr, level.getReflectionViewport());
+        EXPECT_EQ(step.remade, textureHandle() != before);
+        EXPECT_EQ(step.width, level.getReflectionWidth());
+        EXPECT_EQ(static_cast<unsigned>(step.width), level.getReflectionTarget()->getWidth());
+    }
+    level.deactivate();
+}
+
 TEST_F(TacticLevelSeaTest, theReflectionSwitchesAreReadAtBuildingAndAgainWithTheOptions)
 {
     setNumber("WaterTechnique", 1);

@@ -16,11 +16,16 @@ protected:
     static ObjectAttributeRef kindTree(const std::string& kind, const std::string& maxHealth,
                                        const std::vector<std::pair<std::string, float>>& records)
     {
+        return parse("Buildings", kindText(kind, maxHealth, records));
+    }
+    static std::string kindText(const std::string& kind, const std::string& maxHealth,
+                                const std::vector<std::pair<std::string, float>>& records)
+    {
         std::string body = "<object name=\"" + kind + "\">" + maxHealth + "<object name=\"Buildings\">";
         for (const auto& [name, health] : records)
             body += "<object name=\"" + name + "\"><float name=\"Health\" value=\"" + std::to_string(health) +
                     "\"/></object>";
-        return parse("Buildings", body + "</object></object>");
+        return body + "</object></object>";
     }
     static std::string maxHealth(float value)
     {
@@ -204,6 +209,68 @@ TEST_F(TLMapBuildingsTest, aReplacedBuildingStopsListeningToItsObject)
 
     // The replaced building would have counted the death a second time.
     EXPECT_EQ(1, buildings->getDefenceCount());
+}
+
+// Objects the map loads after the binding are held to the same records as
+// the ones it found: what is left over is taken in the order they come.
+TEST_F(TLMapBuildingsTest, buildingsThatComeAfterTheBindingTakeTheRecordsLeftOrLeaveTheMap)
+{
+    SLMen men;
+    campaign(&men);
+    place("House_a", "House");
+    const ObjectAttributeRef tree =
+        parse("Buildings", kindText("House", maxHealth(800.0f), {{"H0", 800.0f}, {"H1", 600.0f}}) +
+                               kindText("Defence", maxHealth(400.0f), {{"D0", 100.0f}}) +
+                               kindText("Airport", maxHealth(1000.0f), {{"Field", 1000.0f}}));
+    buildings->bindBaseBuildings(tree);
+    ASSERT_EQ("H0", buildings->findBuilding("House_a")->getRecord()->getName());
+
+    const struct
+    {
+        const char* name;
+        const char* kind;
+        const char* record;  // null: no record
+        bool staysOnTheMap;
+        float maxHealth;
+        float percent;
+    } arrivals[] = {
+        {"House_b", "House", "H1", true, 800.0f, 75.0f},
+        // Every record is taken: the base has no such house.
+        {"House_c", "House", nullptr, false, 0.0f, 0.0f},
+        {"Defence_a", "Defence", "D0", true, 400.0f, 25.0f},
+        // The base keeps no stores: the map's store stays as it was.
+        {"Store_a", "Store", nullptr, true, -1.0f, 100.0f},
+        {"Airport_a", "Airport", "Field", true, 1000.0f, 100.0f},
+        // The record went to the first part; the second keeps its own health.
+        {"Airport_b", "Airport", nullptr, true, -1.0f, 100.0f},
+    };
+    for (const auto& c : arrivals)
+    {
+        TLStaticObject& object = place(c.name, c.kind);
+        const float ownMaximum = object.getMaxHealth();
+        const TLBuilding* building = buildings->findBuilding(c.name);
+        EXPECT_EQ(c.staysOnTheMap, houses->statics->getObject(c.name) != nullptr) << c.name;
+        ASSERT_EQ(c.staysOnTheMap, building != nullptr) << c.name;
+        if (building == nullptr)
+            continue;
+        EXPECT_EQ(c.record != nullptr ? c.record : "",
+                  building->getRecord() ? building->getRecord()->getName() : std::string()) << c.name;
+        EXPECT_FLOAT_EQ(c.maxHealth < 0.0f ? ownMaximum : c.maxHealth, object.getMaxHealth()) << c.name;
+        EXPECT_FLOAT_EQ(c.percent, object.getHealthPercent()) << c.name;
+    }
+    EXPECT_EQ(1, buildings->getDefenceCount());
+    EXPECT_EQ(1, buildings->getAirportParts());
+
+    // A house taken off the map gives its record to the next one to come.
+    houses->statics->removeObject("House_a");
+    TLStaticObject& house = place("House_d", "House");
+    ASSERT_NE(nullptr, buildings->findBuilding("House_d"));
+    EXPECT_EQ("H0", buildings->findBuilding("House_d")->getRecord()->getName());
+    EXPECT_FLOAT_EQ(100.0f, house.getHealthPercent());
+    house.setHealthPercent(50.0f);
+    buildings->writeBaseBuildingHealth(tree);
+    EXPECT_FLOAT_EQ(400.0f, recordHealth(tree, "House", "H0"));
+    EXPECT_FLOAT_EQ(600.0f, recordHealth(tree, "House", "H1"));
 }
 
 TEST_F(TLMapBuildingsTest, goneBuildingsLeaveNoListenerOnTheirObjects)

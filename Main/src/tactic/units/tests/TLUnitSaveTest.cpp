@@ -1,11 +1,15 @@
 #include "AINode.h"
 #include "AIOrdersQueue.h"
+#include "OgreExt/ParticlePosition.h"
+#include "OgreExt/ParticleSystems.h"
+#include "TLUnitSceneComponent.h"
 #include "TLUnitAmmo.h"
 #include "TreeValues.h"
 #include "UnitSaveTestSupport.h"
 #include "UnitTestScene.h"
 #include "ValueReaders.h"
 
+#include <OgreParticleSystemManager.h>
 #include <OgreSceneNode.h>
 
 #include <gtest/gtest.h>
@@ -448,4 +452,92 @@ TEST_F(TLUnitSaveTest, aNodeThatIsNoObjectLoadsAnEmptyUnit)
     EXPECT_EQ("Target", target.getName());
     EXPECT_EQ(1, world.log.countContaining("was given no node"));
     EXPECT_TRUE(target.resolveUnitLinks());
+}
+
+namespace
+{
+// Units whose parts carry the smoke effects of damage.
+class TLUnitSmokeSaveTest : public UnitSaveFixture
+{
+protected:
+    TLUnitSmokeSaveTest() : UnitSaveFixture(HeadlessEngine::withParticles())
+    {
+        // The effects hang in the units' scene.
+        OgreExt::ParticleSystems::setSceneManager(world.scene);
+        for (const char* name : {"component_smoke1_plane", "component_smoke2_plane", "component_smoke3_plane",
+                                 "component_smoke4_plane"})
+            if (Ogre::ParticleSystemManager::getSingleton().getTemplate(name) == nullptr)
+                Ogre::ParticleSystemManager::getSingleton().createTemplate(
+                    name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    }
+    ~TLUnitSmokeSaveTest() override
+    {
+        kept.clear();
+        manager.reset();
+        OgreExt::ParticleSystems::clear();
+        OgreExt::ParticleSystems::setSceneManager(world.engine.scene());
+    }
+};
+
+}
+
+// A hit aircraft part smokes where a draw put it when it began to.  Loaded,
+// it smokes alike at once, not only from its next hit, and the load neither
+// draws nor counts a smoking part more: the loaded battle goes on as the
+// saved one.
+TEST_F(TLUnitSmokeSaveTest, aSmokingPartComesBackWithItsSmokeWhereItWasWithoutADraw)
+{
+    const auto aircraft = [&](const std::string& name) -> TLUnit& {
+        TLUnit& plane = living(name);
+        plane.Flags |= TLUnit::UF_IS_PLANE;
+        for (const char* partName : {"Wing", "Tail"})
+        {
+            auto* part = new TLUnitSceneComponent(makeObjectAttribute(partName));
+            part->mDamageable = true;
+            part->mHitBubbles = {{1.0f, Ogre::Vector3(4, 0, 0)}, {1.0f, Ogre::Vector3(-4, 1, 0)},
+                                 {1.0f, Ogre::Vector3(0, 2, 3)}};
+            plane.addComponent(part);
+        }
+        return plane;
+    };
+    const auto part = [](const TLUnit& unit, const char* name) {
+        return dynamic_cast<TLUnitSceneComponent*>(unit.getComponent(name));
+    };
+    const struct
+    {
+        double wing;
+        double tail;
+    } cases[] = {{40.0, 100.0}, {10.0, 70.0}, {95.0, 100.0}};
+    int made = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.wing);
+        TLUnit& saved = aircraft("Saved" + std::to_string(made));
+        part(saved, "Wing")->setHealth(c.wing);
+        part(saved, "Tail")->setHealth(c.tail);
+        const ObjectAttributeRef node = writtenUnitNode(saved);
+        TLUnit& loaded = aircraft("Loaded" + std::to_string(made++));
+        const std::uint16_t table = OgreExt::Math::GetRandomPos();
+
+        ASSERT_TRUE(loaded.load(node));
+
+        EXPECT_EQ(table, OgreExt::Math::GetRandomPos());
+        EXPECT_EQ(saved.DamageSmokeCount, loaded.DamageSmokeCount);
+        EXPECT_EQ(saved.IsFireOnBoard, loaded.IsFireOnBoard);
+        std::size_t smoking = 0;
+        for (const char* partName : {"Wing", "Tail"})
+        {
+            const TLUnitSceneComponent& before = *part(saved, partName);
+            const TLUnitSceneComponent& after = *part(loaded, partName);
+            EXPECT_EQ(before.mDamagedSmokeTemplate, after.mDamagedSmokeTemplate) << partName;
+            ASSERT_EQ(before.mDamagedFlame == nullptr, after.mDamagedFlame == nullptr) << partName;
+            if (after.mDamagedFlame == nullptr)
+                continue;
+            ++smoking;
+            EXPECT_EQ(OgreExt::ParticlePosition::systemPosition(before.mDamagedFlame),
+                      OgreExt::ParticlePosition::systemPosition(after.mDamagedFlame))
+                << partName;
+        }
+        EXPECT_EQ(c.wing < 90.0 ? 1u : 0u, smoking - (c.tail < 90.0 ? 1u : 0u));
+    }
 }

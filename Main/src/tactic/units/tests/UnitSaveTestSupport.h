@@ -80,7 +80,8 @@ public:
 class UnitSaveFixture : public UnitManagerFixture
 {
 protected:
-    UnitSaveFixture()
+    explicit UnitSaveFixture(const HeadlessEngine::Options& engine = HeadlessEngine::Options())
+        : UnitManagerFixture(true, engine)
     {
         make();
         controllers = std::make_unique<TLUnitControllerManager>();

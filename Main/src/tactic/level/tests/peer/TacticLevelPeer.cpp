@@ -93,6 +93,7 @@
 #include "TLUnit.h"
 #include "TLUnitManager.h"
 #include "TLUnitSelection.h"
+#include "TLCloudManager.h"
 #include "TLWeather.h"
 #include "TextConvert.h"
 #include "TextSource.h"
@@ -620,6 +621,8 @@ void writeWeather(std::ostream& output, const TacticLevelModule& level)
     output << std::dec << " " << report << "\n";
     std::cerr << "tactic_level_peer: rain system "
               << (theTLWeather != nullptr && theTLWeather->getRainSystem() != nullptr ? "shown" : "none") << std::endl;
+    const TLCloudManager* clouds = level.getCloudManager();
+    std::cerr << "tactic_level_peer: clouds " << (clouds != nullptr ? clouds->getClouds().size() : 0u) << std::endl;
 }
 
 // One line of a manager's entries as `describe` writes each, or that there
@@ -856,6 +859,10 @@ bool runPeer(const PeerOptions& options)
     const ObjectAttributeRef config(game.application->getConfig());
     if (options.hideTrees)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowTrees", true)->setValue(false);
+    // Each machine's clouds come from its own numbers: the host's weather
+    // shows them on both.
+    if (options.weather)
+        getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "ShowClouds", true)->setValue(true);
     if (options.hideHouses)
         getChildAttribute<BooleanAttribute>(getChildObject(config, "TLevel", true), "HaveHouses", true)->setValue(false);
     // The houses go through the object cache: written, read back and streamed.

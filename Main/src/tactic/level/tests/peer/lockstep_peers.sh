@@ -40,7 +40,7 @@
 # weather: a planner game in the host's rainy network weather, where the
 #        guest has no rain particle template: as same, and both outputs
 #        begin with the same weather record, the network one, while only
-#        the host shows the rain.
+#        the host shows the rain; both show the environment's clouds.
 # trees: the guest's player has switched the trees off, which a network
 #        battle overrides: as same, and both outputs begin with the same
 #        tree counts of the sample island's forests.
@@ -550,6 +550,11 @@ if [ "$mode" = weather ]; then
         fail "the record is not the network weather's: $(head -n 1 "$work/host.txt" | cut -c 1-200)"
     grep -q 'rain system shown' "$work/host.err" || fail "the host shows no rain"
     grep -q 'rain system none' "$work/join.err" || fail "the guest shows rain without its template"
+    # The environment's clouds, the same number on both machines.
+    host_clouds=$(grep -o 'tactic_level_peer: clouds [0-9]*' "$work/host.err" | head -n 1)
+    join_clouds=$(grep -o 'tactic_level_peer: clouds [0-9]*' "$work/join.err" | head -n 1)
+    [ -n "$host_clouds" ] && [ "${host_clouds##* }" -gt 0 ] || fail "the host shows no clouds: $host_clouds"
+    [ "$host_clouds" = "$join_clouds" ] || fail "the machines show other clouds: $host_clouds, $join_clouds"
     grep -q '^299 TacticLevelModule::frameStarted Rnd = ' "$work/host.txt" || fail "cycle 299 has no full string"
     echo "one machine with the rain and one without stayed in step for $cycles cycles"
     exit 0
