@@ -3,28 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
-TEST(CloseRequest, terminationAndInterruptSignalsRaiseTheFlagOnceEach)
+#include <unistd.h>
+
+namespace
+{
+// In a process of its own: the first signal raises the flag once, which the
+// frame loop takes; a second signal then ends the process at once.
+[[noreturn]] void firstRaisesTheFlagSecondEnds(int first, int second)
 {
     installCloseSignalHandlers();
     // A second installation changes nothing.
     installCloseSignalHandlers();
     takeCloseRequest();
-    for (int signal : {SIGTERM, SIGINT})
+    bool ok = !isCloseRequested();
+    std::raise(first);
+    ok = ok && isCloseRequested() && isCloseRequested() && takeCloseRequest();
+    ok = ok && !isCloseRequested() && !takeCloseRequest();
+    std::fprintf(stderr, ok ? "the first signal raised the flag once\n" : "the flag was wrong\n");
+    std::fflush(stderr);
+    std::raise(second);
+    ::_exit(0);
+}
+}
+
+TEST(CloseRequest, theFirstCloseSignalRaisesTheFlagOnceAndASecondEndsTheGameAtOnce)
+{
+    struct Case
     {
-        SCOPED_TRACE(signal);
-        EXPECT_FALSE(isCloseRequested());
-        // Without the handler the default action would end this process.
-        ASSERT_EQ(0, std::raise(signal));
-        EXPECT_TRUE(isCloseRequested());
-        EXPECT_TRUE(isCloseRequested());
-        EXPECT_TRUE(takeCloseRequest());
-        EXPECT_FALSE(isCloseRequested());
-        EXPECT_FALSE(takeCloseRequest());
+        int first;
+        int second;
+    };
+    for (const Case& c : {Case{SIGTERM, SIGINT}, Case{SIGINT, SIGTERM}, Case{SIGTERM, SIGTERM}})
+    {
+        SCOPED_TRACE(c.first);
+        EXPECT_EXIT(firstRaisesTheFlagSecondEnds(c.first, c.second), ::testing::ExitedWithCode(128 + c.second),
+                    "the first signal raised the flag once.*a second close signal ends the game at once");
     }
-    // Two signals before the flag is taken make one request.
-    std::raise(SIGTERM);
-    std::raise(SIGINT);
-    EXPECT_TRUE(takeCloseRequest());
-    EXPECT_FALSE(takeCloseRequest());
 }

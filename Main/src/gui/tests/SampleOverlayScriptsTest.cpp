@@ -27,12 +27,15 @@ bool startsWith(const std::string& text, const char* prefix)
 
 bool isOuterEntry(const std::string& line)
 {
+    // An element outside any overlay is a template.
     return line == "{" || line == "}" || startsWith(line, "//") || startsWith(line, "overlay ") ||
-           startsWith(line, "template ") || startsWith(line, "abstract ") || startsWith(line, "import ");
+           startsWith(line, "overlay_element ") || startsWith(line, "abstract ") || startsWith(line, "import ");
 }
 
 // "file:line: text" for every line at brace depth 0 that opens no overlay,
-// template or import.
+// template or import.  The engine still reads the older "template" and
+// "element Type(name)" forms, with a warning each: every start wrote
+// hundreds of them.
 std::vector<std::string> strayOuterLines(const std::filesystem::path& file)
 {
     std::vector<std::string> stray;
@@ -68,4 +71,24 @@ TEST(SampleOverlayScripts, everyOuterBlockIsAnOverlayOrATemplate)
     }
     ASSERT_GT(files, 0) << folder;
     EXPECT_EQ(std::vector<std::string>(), stray);
+}
+
+TEST(SampleOverlayScripts, everyElementIsWrittenInTheEnginesCurrentForm)
+{
+    const std::filesystem::path folder = std::filesystem::path(QM_DATA_DIR) / "arch0000" / "gui";
+    std::vector<std::string> old;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".overlay")
+            continue;
+        std::ifstream in(entry.path());
+        std::string raw;
+        for (int number = 1; std::getline(in, raw); ++number)
+        {
+            const std::string line = trimmed(raw);
+            if (startsWith(line, "template ") || startsWith(line, "element ") || startsWith(line, "container "))
+                old.push_back(entry.path().filename().string() + ":" + std::to_string(number) + ": " + line);
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>(), old);
 }

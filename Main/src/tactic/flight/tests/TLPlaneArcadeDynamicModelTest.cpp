@@ -278,7 +278,7 @@ TEST_F(TLPlaneArcadeDynamicModelTest, tooHighOrTooFastDiesUnlessDebugControlsAre
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        RecordingLogSink log;
+        RecordingLogSink log(1);   // a death is logged as news
         // Each case is a battle of its own: its death is the first of its kind.
         TLRepeatedLog::setClock({});
         planeHost.debugControls = c.debug;

@@ -522,6 +522,7 @@ TEST_F(TLShipDamageTest, whatRunsIntoASinkingHullDiesOrExplodes)
         units.push_back(made.get());
     }
     world.log.lines.clear();
+    world.log.setLowestLevel(1);   // a death is logged as news
     ship.updateDeadShip();
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {

@@ -43,15 +43,15 @@ std::string unitBarSampleScript()
 {
     const std::string screen = readText(QM_DATA_DIR "/arch0000/gui/TacticLevel.overlay");
     std::string script;
-    for (const char* name : {"TL/Main/UnitButton)", "TL/Main/UnitHealthRedButton)", "TL/Main/UnitHealthGreenButton)",
-                             "TL/Main/UnitStarExperience)", "TL/UnitInfo/UnitHealthRedButton)",
-                             "TL/UnitInfo/UnitHealthGreenButton)"})
+    // The templates: elements outside any overlay.
+    for (const char* name : {"TL/Main/UnitButton", "TL/Main/UnitHealthRedButton", "TL/Main/UnitHealthGreenButton",
+                             "TL/Main/UnitStarExperience", "TL/UnitInfo/UnitHealthRedButton",
+                             "TL/UnitInfo/UnitHealthGreenButton"})
     {
-        const std::size_t at = screen.find(name);
-        if (at == std::string::npos)
+        const std::string block = scriptBlock(screen, "overlay_element " + std::string(name) + " ");
+        if (block.empty())
             return std::string();
-        const std::size_t from = screen.rfind("template", at);
-        script += scriptBlock(screen, screen.substr(from, at - from) + name) + "\n";
+        script += block + "\n";
     }
     return script + "TL/UnitBarDrawTest\n{\n    zorder 300\n" +
            scriptBlock(screen, "overlay_element TL/Main/UnitPanel Panel") + "\n" +

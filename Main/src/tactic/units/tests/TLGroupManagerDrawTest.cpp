@@ -60,7 +60,7 @@ std::string groupsOverlayScript()
     std::string templates;
     for (const char* name : {"TL/Main/GroupOneButton", "TL/Main/GroupShowHideIcon", "TL/Main/GroupShowShowIcon"})
     {
-        const std::string block = cutBlock(screen, std::string("template element Button(") + name + ")");
+        const std::string block = cutBlock(screen, std::string("overlay_element ") + name + " Button");
         if (block.empty())
             return std::string();
         templates += block;
