@@ -571,6 +571,12 @@ public:
     // The unit was taken out of the battle's registry: it gets no step
     // again, so what it keeps in the battle under names of its own leaves now.
     virtual void onLeftBattle() {}
+    // The battle is over while something still holds the unit: everything
+    // the battle made for it (nodes, effects, marks, sounds, player slots)
+    // goes now, while the battle's scene and managers still exist, so that
+    // the holder may drop the unit whenever it likes.  The unit is a husk
+    // afterwards, fit only to be dropped; a second call does nothing.
+    virtual void releaseBattleObjects();
     // Shoots a sub-unit off as a smoking piece of wreckage; false when it is
     // none of this unit's sub-units or no "Gravity" is registered.
     bool killSubunit(TLUnit* subUnit);
@@ -798,6 +804,7 @@ protected:
 
 private:
     std::vector<TLUnitListener*> mListeners;
+    bool mBattleObjectsReleased = false;
     void tellBaseBattle(TLUnitHost* host) const;
     void readTimings();
     // A gun's launched round spreads by the distance to the target unit.
@@ -822,6 +829,8 @@ private:
     void destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity);
     void buildComponents();
     void destroyComponents();
+    // What the unit itself holds of its battle; once only.
+    void releaseUnitObjects();
     TLUnitComponent* createMeshPart(const ObjectAttributeRef& node, TLUnitComponent* parent, const std::string& name);
     TLUnitComponent* createPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent, const std::string& name,
                                     bool& handedOver);
