@@ -599,8 +599,10 @@ public:
     void makeDamageToAllComponents(float a, float b, bool perPart);
     // Hundredths of `a` and `b`: off `part` when given (whatever it is),
     // else off every damageable plain part but "Hull_Safe", or off a unit
-    // without parts.  `player` is credited with a kill.
-    void debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player);
+    // without parts.  `player` is credited with a kill, which the battle
+    // statistics count as `cause` (as for `makeMeDead`).
+    void debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player,
+                                           std::int32_t cause = 0);
     // Destroys plain parts: the leaves only, or each with ten chances of one
     // in ten; then the unit's own effects go.
     void breakApart(bool leavesOnly);
