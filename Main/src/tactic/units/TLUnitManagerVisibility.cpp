@@ -78,6 +78,11 @@ void TLUnitManager::updateVisibility()
 {
     if (OgreExt::Math::UnitRandom() < NEAREST_ENEMY_CHANCE)
         updateDistanceToFirstEnemy();
+    updateSight();
+}
+
+void TLUnitManager::updateSight()
+{
     HaveVisibleEnemyUnits = false;
     EnemyHaveVisibleMyUnits = false;
     collectSight();
