@@ -440,14 +440,7 @@ void TacticLevelModule::onFrameStarted(const Ogre::FrameEvent& event)
         }
     }
     else
-    {
-        // No step works out sight while a side deploys, yet the orders given
-        // meanwhile may pick only the enemies it sees.  The pass draws
-        // nothing and reads only what the battle's commands change.
-        if (isAnyDeployMode() && !isEditorMode())
-            mUnitManager->updateSight();
         mUnitManager->onlyGraphUpdate();
-    }
     if (!mIsInterfaceDisabledByScript && mUpdateAI && mAIPathManager != nullptr)
         mAIPathManager->update();
     if (handleDebugKeys(keys))

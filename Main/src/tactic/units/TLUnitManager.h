@@ -415,10 +415,6 @@ public:
     // the step runs it when its draw says so.  Draws once for the
     // nearest-enemy distances.
     void updateVisibility();
-    // The same pass of sight without the nearest-enemy draw, for a battle
-    // that takes no step: one paused in its deployment would otherwise show
-    // every enemy as seen, since the units start seen by everybody.
-    void updateSight();
     // "DistanceToFirstEnemy" of every listed unit without a parent: -1
     // without an enemy, at most 10000.
     void updateDistanceToFirstEnemy();

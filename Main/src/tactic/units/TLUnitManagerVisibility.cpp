@@ -78,11 +78,6 @@ void TLUnitManager::updateVisibility()
 {
     if (OgreExt::Math::UnitRandom() < NEAREST_ENEMY_CHANCE)
         updateDistanceToFirstEnemy();
-    updateSight();
-}
-
-void TLUnitManager::updateSight()
-{
     HaveVisibleEnemyUnits = false;
     EnemyHaveVisibleMyUnits = false;
     collectSight();

@@ -11,7 +11,6 @@
 #include "TLUnitScriptClass.h"
 
 #include "OgreExt/Exception.h"
-#include "OgreExt/Math.h"
 
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -19,10 +18,8 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
-#include <cstdint>
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -291,46 +288,3 @@ TEST_F(TacticLevelModuleUnitsTest, scriptUnitDefaultsOfTheWrongTypeOrRangeFallBa
     }
     module.deactivate();
 }
-
-// Orders given while the battle stands paused in a deployment pick only the
-// enemies the side sees: each paused step works out sight, with no draw.
-TEST_F(TacticLevelModuleUnitsTest, aBattlePausedInItsDeploymentSeesOnlyWhatItsUnitsSee)
-{
-    TacticLevelModule& module = env.make();
-    module.activate();
-    TLUnitManager* manager = module.getUnitManager();
-    ASSERT_NE(nullptr, manager);
-    struct Placed
-    {
-        const char* name;
-        std::int32_t player;
-        float x;
-        bool seenByPlayer0;
-    };
-    const Placed placed[] = {{"Own", 0, 0.0f, true}, {"NearEnemy", 1, 500.0f, true}, {"FarEnemy", 1, 60000.0f, false}};
-    std::vector<TLUnitRef> ships;
-    for (const Placed& p : placed)
-    {
-        const TLUnitRef ship(unit(module, p.name).release());
-        ship->IsShip = true;
-        ship->EnemyVisibilityRange = 3000.0f;
-        ship->setPlayerId(p.player, false);
-        ship->setPosition(Ogre::Vector3(p.x, 0, 0));
-        manager->add(ship);
-        manager->addActiveUnit(ship.get());
-        ships.push_back(ship);
-    }
-    module.setDeployModeFlag(module.getMyPlayerNum(), true);
-    module.applyPause(true);
-    const std::uint16_t table = OgreExt::Math::GetRandomPos();
-    module.onFrameStarted(Ogre::FrameEvent{0.0f, TacticLevelModule::LOGIC_STEP_SECONDS});
-    EXPECT_EQ(table, OgreExt::Math::GetRandomPos());
-    for (std::size_t i = 0; i < ships.size(); ++i)
-        EXPECT_EQ(placed[i].seenByPlayer0, ships[i]->isVisibleForPlayer(0)) << placed[i].name;
-    EXPECT_TRUE(manager->HaveVisibleEnemyUnits);
-    module.setDeployModeFlag(module.getMyPlayerNum(), false);
-    module.applyPause(false);
-    ships.clear();
-    module.deactivate();
-}
-
