@@ -919,6 +919,9 @@ private:
     void loadController(const ObjectAttributeRef& node);
     bool loadSubUnits(const ObjectAttributeRef& node);
     void leaveUnsavedSubUnit(TLUnit* sub);
+    // Takes a direct sub-unit off, its node kept where it stands in the
+    // world; no push, no death.  False when it is none.
+    bool detachSubUnit(TLUnit* subUnit);
     void restoreHealthAfterLoad(const ObjectAttributeRef& node);
     void saveCrew(const ObjectAttributeRef& node) const;
     void loadCrew(const ObjectAttributeRef& node);
