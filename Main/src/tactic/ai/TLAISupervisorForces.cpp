@@ -82,7 +82,6 @@ void setUpLoadedUnit(TLUnit& unit, const ObjectAttributeRef& record, int player)
     unit.setStatusString(getStringValue(childOf(record, "Status"), "Default"));
     unit.StrategicRecord = record;
     unit.takeStrategicRecord();
-    unit.handRecordToMounts();
     unit.setPlayerId(player, true);
     unit.Speed = START_SPEED;
     const std::int32_t group = groupOf(record, unit);

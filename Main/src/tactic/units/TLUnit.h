@@ -741,10 +741,6 @@ public:
     // speed; the kinds that read more call it first.  The crew is made
     // without a draw, so the campaign's random future stays as it was.
     virtual void takeStrategicRecord();
-    // The mounted units serve with the unit's crew: once the unit has taken
-    // its record, each of them, at every depth, takes its own after its
-    // carrier has.
-    void handRecordToMounts();
     // Writes health, fuel, crew and whether the unit still fights back into
     // the record.  Health is the taken value times the share of it left, so
     // a unit that takes no damage writes what it took, and a second write

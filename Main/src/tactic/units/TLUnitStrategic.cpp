@@ -81,16 +81,6 @@ void TLUnit::takeStrategicRecord()
         PlaneData->staticValues.applyExperience(*this);
 }
 
-void TLUnit::handRecordToMounts()
-{
-    for (TLUnit* sub : SubUnits)
-        if (sub != nullptr)
-        {
-            sub->takeStrategicRecord();
-            sub->handRecordToMounts();
-        }
-}
-
 // Only the two sides of a campaign battle have modifications of their own.
 void TLUnit::takeCruisingSpeed()
 {

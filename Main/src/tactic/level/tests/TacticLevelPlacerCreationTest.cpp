@@ -5,8 +5,6 @@
 #include "StagedPlacerFixture.h"
 
 #include "OgreExt/Exception.h"
-#include "QMCC.h"
-#include "TLCannonUnit.h"
 
 #include <OgreException.h>
 
@@ -100,29 +98,6 @@ TEST_F(TacticLevelPlacerCreationTest, aRecordsUnitKeepsItAndTakesItsHealthAndFue
     EXPECT_EQ(record.get(), loaded->StrategicRecord.get());
     EXPECT_FLOAT_EQ(40.0f, static_cast<float>(loaded->getHealth()));
     EXPECT_FLOAT_EQ(0.25f, loaded->FuelPercent);
-}
-
-// The gunners are the ship's crew: every gun mounted on a record's ship
-// aims with the crew's skill times its mood.
-TEST_F(TacticLevelPlacerCreationTest, theGunsOfARecordsShipServeWithItsCrew)
-{
-    const ObjectAttributeRef record = startingRecord("CrewedCruiser", CRUISER_PATH);
-    // Ten seamen of common experience 0.7 and mood 0.6.
-    record->addChild(QMCC::parseText(
-        "<?xml version=\"1.0\" ?><root><object name=\"Men\"><integer name=\"Total\" value=\"10\"/>"
-        "<float name=\"Mood\" value=\"0.6\"/><float name=\"CommonExp\" value=\"0.7\"/>"
-        "<string name=\"TotalInKind\" value=\"10_0_0_0_\"/><object name=\"People\">"
-        "<string name=\"0\" value=\"0_0_10_0_0_\"/></object></object></root>"));
-    ASSERT_TRUE(TLAISupervisor::loadUnitInfo(record, 1, newNode(1)));
-    TLUnit* loaded = unit("CrewedCruiser");
-    ASSERT_NE(nullptr, loaded);
-    ASSERT_FLOAT_EQ(0.7f, loaded->ProfessionalismPercent);
-    ASSERT_FLOAT_EQ(0.6f, loaded->Mood);
-    std::vector<TLUnit*> guns;
-    loaded->getAllSubUnits(guns, [](const TLUnit& sub) { return dynamic_cast<const TLCannonUnit*>(&sub) != nullptr; });
-    ASSERT_FALSE(guns.empty());
-    for (const TLUnit* gun : guns)
-        EXPECT_FLOAT_EQ(0.7f * 0.6f, gun->ProfessionalismPercent) << gun->getNameRef();
 }
 
 TEST_F(TacticLevelPlacerCreationTest, aTakenNameGetsAFreshOneAndTheSwitchHandsRecordsOver)
