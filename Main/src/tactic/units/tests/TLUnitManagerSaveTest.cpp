@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -235,6 +236,27 @@ protected:
             made.push_back({name, templateName, player});
             return templateName == "Missing" ? nullptr : &living(name, player);
         };
+    }
+
+    // The manager's section as a file holds it; then a fresh manager whose
+    // level makes the carrier "Ship" by `buildShip` and finds its mounts
+    // among the units made already.
+    ObjectAttributeRef saveForAFreshBattle(const std::function<TLUnit*(std::int32_t)>& buildShip)
+    {
+        const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
+        EXPECT_TRUE(manager->save(written));
+        const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
+        kept.clear();
+        manager.reset();
+        make();
+        host.savedUnitMaker = [this, buildShip](const std::string& name, const std::string&,
+                                                std::int32_t player) -> TLUnit* {
+            if (name == "Ship")
+                return buildShip(player);
+            const TLUnitRef found = manager->getUnit(name);
+            return found ? found.get() : &living(name, player);
+        };
+        return saved;
     }
 
     std::vector<Made> made;
@@ -580,20 +602,7 @@ TEST_F(TLUnitManagerUnitsSaveTest, mountsTheSavedCarrierHadLostComeBackAsTheSave
     ASSERT_NE(nullptr, loose->getController());
     const std::vector<std::string> looseStack = savedStack(*loose);
     const std::string looseController = loose->getController()->getName();
-    const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
-    ASSERT_TRUE(manager->save(written));
-    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
-
-    kept.clear();
-    manager.reset();
-    make();
-    // The level finds a unit of the name made already, as a carrier's mount.
-    host.savedUnitMaker = [&](const std::string& name, const std::string&, std::int32_t player) -> TLUnit* {
-        if (name == "Ship")
-            return buildShip(player);
-        const TLUnitRef made = manager->getUnit(name);
-        return made ? made.get() : &living(name, player);
-    };
+    const ObjectAttributeRef saved = saveForAFreshBattle(buildShip);
     ASSERT_TRUE(manager->load(saved));
     TLUnit* loadedShip = manager->getUnit("Ship").get();
     ASSERT_NE(nullptr, loadedShip);
@@ -636,19 +645,7 @@ TEST_F(TLUnitManagerUnitsSaveTest, aMountTheSavedBattleHadLostIsNoLossOfTheLoade
         ASSERT_TRUE(ship.freeSubUnitFromMe(manager->getUnit("Ship_Plane").get()));
         if (c.removedBeforeTheSave)
             manager->remove("Ship_Plane");
-        const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
-        ASSERT_TRUE(manager->save(written));
-        const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
-
-        kept.clear();
-        manager.reset();
-        make();
-        host.savedUnitMaker = [&](const std::string& name, const std::string&, std::int32_t player) -> TLUnit* {
-            if (name == "Ship")
-                return buildShip(player);
-            const TLUnitRef made = manager->getUnit(name);
-            return made ? made.get() : &living(name, player);
-        };
+        const ObjectAttributeRef saved = saveForAFreshBattle(buildShip);
         DeathTestHost told;
         told.savedUnitMaker = host.savedUnitMaker;
         TLUnitHost::install(&told);
