@@ -88,6 +88,12 @@ TLAirUnit::~TLAirUnit()
     setPartsVisible(true);
 }
 
+void TLAirUnit::releaseBattleObjects()
+{
+    setPartsVisible(true);
+    TLUnit::releaseBattleObjects();
+}
+
 const std::string& TLAirUnit::getClassName() const
 {
     static const std::string FIGHTER = "Fighter";

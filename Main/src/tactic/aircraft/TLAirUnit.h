@@ -55,6 +55,7 @@ public:
 
     TLAirUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
     ~TLAirUnit() override;
+    void releaseBattleObjects() override;
 
     // AIUnit
     bool isShip() const override { return false; }

@@ -97,6 +97,13 @@ TLAirstripUnit::~TLAirstripUnit()
     destroyCatapultArea();
 }
 
+void TLAirstripUnit::releaseBattleObjects()
+{
+    clearRings();
+    destroyCatapultArea();
+    TLUnit::releaseBattleObjects();
+}
+
 void TLAirstripUnit::readTemplateStrip(const ObjectAttributeRef& templateNode)
 {
     const ObjectAttributeRef points = getChildObject(templateNode, "Airstrip_Points", false);

@@ -61,6 +61,8 @@ public:
     TLAirstripUnit(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode,
                    bool catapult);
     ~TLAirstripUnit() override;
+    // The rings and the catapult's area; the planes stay the battle's to count.
+    void releaseBattleObjects() override;
 
     bool isShip() const override { return false; }
     bool canFire() const override { return false; }

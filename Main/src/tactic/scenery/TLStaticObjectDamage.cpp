@@ -15,6 +15,7 @@
 #include "TLUnitManager.h"
 #include "TLUnitTemplateInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -137,10 +138,15 @@ void TLStaticObject::tellLinkedUnits(bool& isPort, bool& isTank)
     isTank = mTemplateInfo->HouseTemplate == "Tank";
     if (theTLUnitManager == nullptr)
         return;
+    // A unit linked both ways hears of it once: an airfield told twice
+    // would lose the hangar's aircraft twice.
     std::vector<std::string> names;
     theTLUnitManager->getLinkedUnits(mObjectName, names);
-    callLinkedUnits(names, mObjectName);
-    theTLUnitManager->getUnitsLinkingTo(mObjectName, names);
+    std::vector<std::string> linking;
+    theTLUnitManager->getUnitsLinkingTo(mObjectName, linking);
+    for (const std::string& name : linking)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     callLinkedUnits(names, mObjectName);
     theTLUnitManager->removeAllLinksFrom(mObjectName);
 }

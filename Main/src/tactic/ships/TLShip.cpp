@@ -93,7 +93,15 @@ TLShip::TLShip(const std::string& name, const ObjectAttributeRef& templateNode, 
     getAmmo()->setCargoStore(new CargoHold(CargoHold::DRY, -1.0f));
 }
 
-TLShip::~TLShip()
+TLShip::~TLShip() { releaseShipObjects(); }
+
+void TLShip::releaseBattleObjects()
+{
+    releaseShipObjects();
+    TLUnit::releaseBattleObjects();
+}
+
+void TLShip::releaseShipObjects()
 {
     stopEngineSound();
     destroyReflection();

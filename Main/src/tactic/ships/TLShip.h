@@ -48,6 +48,7 @@ public:
     // capsizing roll) after the unit's own two.
     TLShip(const std::string& name, const ObjectAttributeRef& templateNode, Ogre::SceneNode* parentNode);
     ~TLShip() override;
+    void releaseBattleObjects() override;
 
     // AIUnit
     bool isShip() const override { return true; }
@@ -317,6 +318,8 @@ private:
     // The unit as a ship, or null.
     static TLShip* shipOf(TLUnit* unit);
     void destroyReflection();
+    // What the ship kind holds of its battle beside the unit's own.
+    void releaseShipObjects();
     // The circle of `which` drawn at `radius`: made, resized or destroyed.
     void showRangeCircle(RangeCircle which, float radius, const Ogre::ColourValue& colour);
     void destroyRangeCircles();

@@ -178,6 +178,16 @@ void TLUnit::removeListener(TLUnitListener* listener)
 TLUnit::~TLUnit()
 {
     ++mDestructorCalled;
+    releaseUnitObjects();
+}
+
+void TLUnit::releaseBattleObjects() { releaseUnitObjects(); }
+
+void TLUnit::releaseUnitObjects()
+{
+    if (mBattleObjectsReleased)
+        return;
+    mBattleObjectsReleased = true;
     // Death already gave the taken-over gun back.  Here the guns may have
     // gone before their carrier, and a switch would send commands for a
     // unit that is halfway gone: the cockpits are only let go.
@@ -240,7 +250,11 @@ TLUnit::~TLUnit()
     }
     // Nodes of mounted units may hang below; they are their own units' to destroy.
     mRootUnitNode->getCreator()->destroySceneNode(mRootUnitNode);
+    mRootUnitNode = nullptr;
+    mUnitNode = nullptr;
+    CurrentLodNode = nullptr;
     delete MovableComponents;
+    MovableComponents = nullptr;
 }
 
 void TLUnit::stopSounds()

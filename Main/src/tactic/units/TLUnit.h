@@ -571,6 +571,12 @@ public:
     // The unit was taken out of the battle's registry: it gets no step
     // again, so what it keeps in the battle under names of its own leaves now.
     virtual void onLeftBattle() {}
+    // The battle is over while something still holds the unit: everything
+    // the battle made for it (nodes, effects, marks, sounds, player slots)
+    // goes now, while the battle's scene and managers still exist, so that
+    // the holder may drop the unit whenever it likes.  The unit is a husk
+    // afterwards, fit only to be dropped; a second call does nothing.
+    virtual void releaseBattleObjects();
     // Shoots a sub-unit off as a smoking piece of wreckage; false when it is
     // none of this unit's sub-units or no "Gravity" is registered.
     bool killSubunit(TLUnit* subUnit);
@@ -593,8 +599,10 @@ public:
     void makeDamageToAllComponents(float a, float b, bool perPart);
     // Hundredths of `a` and `b`: off `part` when given (whatever it is),
     // else off every damageable plain part but "Hull_Safe", or off a unit
-    // without parts.  `player` is credited with a kill.
-    void debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player);
+    // without parts.  `player` is credited with a kill, which the battle
+    // statistics count as `cause` (as for `makeMeDead`).
+    void debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player,
+                                           std::int32_t cause = 0);
     // Destroys plain parts: the leaves only, or each with ten chances of one
     // in ten; then the unit's own effects go.
     void breakApart(bool leavesOnly);
@@ -809,6 +817,7 @@ protected:
 
 private:
     std::vector<TLUnitListener*> mListeners;
+    bool mBattleObjectsReleased = false;
     void tellBaseBattle(TLUnitHost* host) const;
     void readTimings();
     // A gun's launched round spreads by the distance to the target unit.
@@ -833,6 +842,8 @@ private:
     void destroyModel(Ogre::SceneNode*& node, Ogre::Entity*& entity);
     void buildComponents();
     void destroyComponents();
+    // What the unit itself holds of its battle; once only.
+    void releaseUnitObjects();
     TLUnitComponent* createMeshPart(const ObjectAttributeRef& node, TLUnitComponent* parent, const std::string& name);
     TLUnitComponent* createPortPart(const ObjectAttributeRef& node, TLUnitComponent* parent, const std::string& name,
                                     bool& handedOver);
@@ -915,6 +926,9 @@ private:
     void loadController(const ObjectAttributeRef& node);
     bool loadSubUnits(const ObjectAttributeRef& node);
     void leaveUnsavedSubUnit(TLUnit* sub);
+    // Takes a direct sub-unit off, its node kept where it stands in the
+    // world; no push, no death.  False when it is none.
+    bool detachSubUnit(TLUnit* subUnit);
     void restoreHealthAfterLoad(const ObjectAttributeRef& node);
     void saveCrew(const ObjectAttributeRef& node) const;
     void loadCrew(const ObjectAttributeRef& node);

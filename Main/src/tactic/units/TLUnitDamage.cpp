@@ -135,7 +135,8 @@ void TLUnit::makeDamageToAllComponents(float a, float b, bool perPart)
         makeMeDead(false, "TLUnit::makeDamageToAllComponents - 3", -1, 0);
 }
 
-void TLUnit::debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player)
+void TLUnit::debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent* part, std::int32_t player,
+                                               std::int32_t cause)
 {
     a *= 0.01f;
     b *= 0.01f;
@@ -145,7 +146,7 @@ void TLUnit::debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent
         if (part->mHealth <= 0.0)
         {
             part->destroy(false);
-            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents", -1, 0);
+            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents", -1, cause);
         }
         return;
     }
@@ -153,7 +154,7 @@ void TLUnit::debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent
     {
         setHealth(getHealth() - OgreExt::Math::RangeRandom(b, a));
         if (getHealth() < 0.0f)
-            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents - 2", player, 0);
+            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents - 2", player, cause);
         return;
     }
     for (auto it = componentsBegin(); it != componentsEnd(); ++it)
@@ -165,7 +166,7 @@ void TLUnit::debugMakeRandomDamageToComponents(float a, float b, TLUnitComponent
         if (walked->mHealth < 0.0)
         {
             walked->destroy(false);
-            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents - 3", player, 0);
+            makeMeDead(false, "TLUnit::debugMakeRandomDamageToComponents - 3", player, cause);
             return;
         }
     }

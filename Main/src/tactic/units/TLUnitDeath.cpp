@@ -292,7 +292,7 @@ bool TLUnit::killSubunit(TLUnit* subUnit)
     return true;
 }
 
-bool TLUnit::freeSubUnitFromMe(TLUnit* subUnit)
+bool TLUnit::detachSubUnit(TLUnit* subUnit)
 {
     const auto found = std::find(SubUnits.begin(), SubUnits.end(), subUnit);
     if (subUnit == nullptr || found == SubUnits.end())
@@ -318,6 +318,14 @@ bool TLUnit::freeSubUnitFromMe(TLUnit* subUnit)
     subUnit->mRootNode->addChild(node);
     node->setPosition(worldPosition);
     subUnit->setParent(nullptr);
+    return true;
+}
+
+bool TLUnit::freeSubUnitFromMe(TLUnit* subUnit)
+{
+    if (!detachSubUnit(subUnit))
+        return false;
+    const Ogre::Vector3 worldPosition = subUnit->mRootUnitNode->getPosition();
     const float x = OgreExt::Math::RangeRandom(-BREAK_OFF_SIDEWAYS, BREAK_OFF_SIDEWAYS);
     const float y = OgreExt::Math::RangeRandom(0.0f, BREAK_OFF_UPWARDS);
     Ogre::Vector3 push = Ogre::Vector3(x, y, 1.0f).normalisedCopy();

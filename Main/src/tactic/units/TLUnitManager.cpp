@@ -13,6 +13,7 @@
 #include "TLUnitList.h"
 #include "TLUnit.h"
 #include "TLUnitHost.h"
+#include "TLUnitWatch.h"
 
 #include <OgreEntity.h>
 #include <OgreHardwareBufferManager.h>
@@ -88,6 +89,12 @@ TLUnitManager::~TLUnitManager()
     // by name finds nothing rather than a map half way through its clear.
     std::map<std::string, TLUnitRef> registered;
     registered.swap(mUnits);
+    // Watched: a unit still there once the battle's own lists let go is
+    // held from outside the battle.
+    std::vector<TLUnitWatch> survivors;
+    survivors.reserve(registered.size());
+    for (const auto& [name, unit] : registered)
+        survivors.emplace_back(unit.get());
     registered.clear();
     mUnitGrid.clear();
     mUpdateList.clear();
@@ -96,6 +103,10 @@ TLUnitManager::~TLUnitManager()
         mPlayerUnits[i].reset();
         mGroupManagers[i].reset();
     }
+    // Their holders may drop them after the scene has gone.
+    for (const TLUnitWatch& survivor : survivors)
+        if (survivor)
+            survivor->releaseBattleObjects();
     mEffectsNode->getParentSceneNode()->removeChild(mEffectsNode);
     mScene->destroySceneNode(mEffectsNode);
     mPlaneFormation.reset();

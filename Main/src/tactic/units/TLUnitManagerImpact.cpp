@@ -457,7 +457,7 @@ void TLUnitManager::makeGlobalBombExplosion(const Ogre::Vector3& centre, float r
                 u->makeMeDead(false, "TLUnitManager::makeGlobalBombExplosion", player, CAUSE_BOMB);
         }
         else
-            u->debugMakeRandomDamageToComponents(share, floor, nullptr, player);
+            u->debugMakeRandomDamageToComponents(share, floor, nullptr, player, CAUSE_BOMB);
     }
 }
 

@@ -559,19 +559,20 @@ bool TLUnit::loadSubUnits(const ObjectAttributeRef& node)
 void TLUnit::leaveUnsavedSubUnit(TLUnit* sub)
 {
     const std::string name = sub->getName();
-    if (!freeSubUnitFromMe(sub))
-        return;
     if (theTLUnitManager == nullptr || !theTLUnitManager->isLoadingUnits())
     {
-        sub->mRootUnitNode->setPosition(FREED_SUB_UNIT_PLACE);
+        if (freeSubUnitFromMe(sub))
+            sub->mRootUnitNode->setPosition(FREED_SUB_UNIT_PLACE);
         return;
     }
+    // The saved battle saw it die: here it only leaves its carrier, or the
+    // load would count the loss, tell the mission and draw its fall again.
     // Set loose before the save, it loads from its own node, which says
-    // how it falls: the fall the freeing has just begun is no part of it.
-    if (theTLUnitManager->holdsSavedUnit(name))
-        sub->setController(nullptr);
+    // how it falls.
+    if (!detachSubUnit(sub))
+        return;
     // Gone before the save: a loaded battle must not have it back.
-    else
+    if (!theTLUnitManager->holdsSavedUnit(name))
         theTLUnitManager->remove(name);
 }
 

@@ -381,14 +381,18 @@ TEST_F(TLStaticObjectTest, theDeathScriptGetsBothNamesAsArgumentsWhateverTheyHol
     EXPECT_EQ(std::vector<std::string>{"Barn\"); injected = true; --"}, level.losses);
 }
 
+namespace
+{
+struct Listening : TLUnit
+{
+    using TLUnit::TLUnit;
+    void onLinkedObjectDestroyed(const std::string& objectName) override { heard.push_back(objectName); }
+    std::vector<std::string> heard;
+};
+}
+
 TEST_F(TLStaticObjectTest, linkedUnitsHearOfTheDeathAndTheLinksFromTheObjectGo)
 {
-    struct Listening : TLUnit
-    {
-        using TLUnit::TLUnit;
-        void onLinkedObjectDestroyed(const std::string& objectName) override { heard.push_back(objectName); }
-        std::vector<std::string> heard;
-    };
     prototype("hangar", mesh("live"));
     houseParams("hangar", "Hangar");
     TLStaticObject& object = place("hangar", Ogre::Vector3::ZERO);
@@ -412,6 +416,37 @@ TEST_F(TLStaticObjectTest, linkedUnitsHearOfTheDeathAndTheLinksFromTheObjectGo)
     EXPECT_FALSE(manager->isLinked(name, "airfield"));
     EXPECT_FALSE(manager->isLinked(name, "ghost"));
     EXPECT_TRUE(manager->isLinked("bystander", "airfield"));
+}
+
+// An airfield that hears of its hangar's loss twice loses the hangar's
+// aircraft twice.
+TEST_F(TLStaticObjectTest, aUnitLinkedWithTheObjectEitherWayOrBothHearsOfTheDeathOnce)
+{
+    struct Case
+    {
+        const char* links;
+        bool fromObject;
+        bool toObject;
+    };
+    prototype("hangar", mesh("live"));
+    houseParams("hangar", "Hangar");
+    const Case cases[] = {{"from the object", true, false}, {"to the object", false, true}, {"both ways", true, true}};
+    int placed = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.links);
+        TLStaticObject& object = place("hangar", Ogre::Vector3(1000.0f * float(placed++), 0, 0));
+        const std::string airfieldName = "airfield_" + std::to_string(placed);
+        const SharedRef<Listening> airfield(new Listening(airfieldName, makeObjectAttribute("plain"), world.root()));
+        manager->add(TLUnitRef(airfield));
+        const std::string name = object.getObjectName();
+        if (c.fromObject)
+            manager->addLink(name, airfieldName);
+        if (c.toObject)
+            manager->addLink(airfieldName, name);
+        object.applyDamage(1000);
+        EXPECT_EQ(std::vector<std::string>{name}, airfield->heard);
+    }
 }
 
 TEST_F(TLStaticObjectTest, theDeadMeshReplacesTheLiveOneMoreThanThirtyStepsAfterDeath)

@@ -644,6 +644,34 @@ TEST_F(TLUnitManagerBlastTest, withTheBombSwitchShipsTakeTheBombsOwnDamage)
     EXPECT_EQ("TLUnitManager::makeGlobalBombExplosion", weak.deaths[0].reason);
 }
 
+// Whichever damage rule the blast kills by, the statistics learn it was a bomb.
+TEST_F(TLUnitManagerBlastTest, aKillByTheBlastIsCreditedToTheBombersPlayerAsABomb)
+{
+    struct Case
+    {
+        const char* label;
+        std::uint32_t kind;
+        bool byBombDamage;
+    };
+    const Case cases[] = {
+        {"the bomb's own damage to a ship", TLUnit::UF_SHIP, true},
+        {"random damage to a ship", TLUnit::UF_SHIP, false},
+        {"random damage to an aircraft", TLUnit::UF_IS_PLANE, false},
+    };
+    ImpactUnit& p = bomb(0);
+    p.setPosition(Ogre::Vector3(500, 500, 500));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ImpactUnit& victim = target(c.kind, Ogre::Vector3(10, 0, 0), c.kind == TLUnit::UF_SHIP);
+        victim.setHealth(0.001f);
+        manager->makeGlobalBombExplosion(Ogre::Vector3::ZERO, 100.0f, 10.0f, 20.0f, c.byBombDamage, &p, 6);
+        ASSERT_EQ(1u, victim.deaths.size());
+        EXPECT_EQ(6, victim.deaths[0].killer);
+        EXPECT_EQ(2, victim.deaths[0].cause);
+    }
+}
+
 TEST_F(TLUnitManagerBlastTest, aNegativeRadiusTurnsIntoTheAirBlastAtTheFirstAircraft)
 {
     ImpactUnit& shipBefore = target(TLUnit::UF_SHIP, Ogre::Vector3(10, 0, 0), true);

@@ -1,4 +1,5 @@
 #include "AINode.h"
+#include "DeathTestSupport.h"
 #include "TLGroup.h"
 #include "TLGroupManager.h"
 #include "TLPlayerUnits.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -234,6 +236,27 @@ protected:
             made.push_back({name, templateName, player});
             return templateName == "Missing" ? nullptr : &living(name, player);
         };
+    }
+
+    // The manager's section as a file holds it; then a fresh manager whose
+    // level makes the carrier "Ship" by `buildShip` and finds its mounts
+    // among the units made already.
+    ObjectAttributeRef saveForAFreshBattle(const std::function<TLUnit*(std::int32_t)>& buildShip)
+    {
+        const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
+        EXPECT_TRUE(manager->save(written));
+        const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
+        kept.clear();
+        manager.reset();
+        make();
+        host.savedUnitMaker = [this, buildShip](const std::string& name, const std::string&,
+                                                std::int32_t player) -> TLUnit* {
+            if (name == "Ship")
+                return buildShip(player);
+            const TLUnitRef found = manager->getUnit(name);
+            return found ? found.get() : &living(name, player);
+        };
+        return saved;
     }
 
     std::vector<Made> made;
@@ -579,20 +602,7 @@ TEST_F(TLUnitManagerUnitsSaveTest, mountsTheSavedCarrierHadLostComeBackAsTheSave
     ASSERT_NE(nullptr, loose->getController());
     const std::vector<std::string> looseStack = savedStack(*loose);
     const std::string looseController = loose->getController()->getName();
-    const ObjectAttributeRef written = makeObjectAttribute("UnitManager");
-    ASSERT_TRUE(manager->save(written));
-    const ObjectAttributeRef saved(QMCC::parseText(QMCC::saveTreeToText(written)));
-
-    kept.clear();
-    manager.reset();
-    make();
-    // The level finds a unit of the name made already, as a carrier's mount.
-    host.savedUnitMaker = [&](const std::string& name, const std::string&, std::int32_t player) -> TLUnit* {
-        if (name == "Ship")
-            return buildShip(player);
-        const TLUnitRef made = manager->getUnit(name);
-        return made ? made.get() : &living(name, player);
-    };
+    const ObjectAttributeRef saved = saveForAFreshBattle(buildShip);
     ASSERT_TRUE(manager->load(saved));
     TLUnit* loadedShip = manager->getUnit("Ship").get();
     ASSERT_NE(nullptr, loadedShip);
@@ -612,3 +622,42 @@ TEST_F(TLUnitManagerUnitsSaveTest, mountsTheSavedCarrierHadLostComeBackAsTheSave
     ASSERT_NE(nullptr, loadedLoose->getController());
     EXPECT_EQ(looseController, loadedLoose->getController()->getName());
 }
+
+// The saved battle saw the lost mount die: the load that takes it off its
+// carrier again counts no loss in the battle's statistics.
+TEST_F(TLUnitManagerUnitsSaveTest, aMountTheSavedBattleHadLostIsNoLossOfTheLoadedOne)
+{
+    struct Case
+    {
+        const char* label;
+        bool removedBeforeTheSave;
+    };
+    for (const Case& c : {Case{"lost for good", true}, Case{"set loose", false}})
+    {
+        SCOPED_TRACE(c.label);
+        const auto buildShip = [this](std::int32_t player) -> TLUnit* {
+            TLUnit& ship = living("Ship", player);
+            // An aircraft parked on its carrier counts as a loss when it dies.
+            mounted(ship, "Ship_Plane").Flags |= TLUnit::UF_IS_PLANE;
+            return &ship;
+        };
+        TLUnit& ship = *buildShip(1);
+        ASSERT_TRUE(ship.freeSubUnitFromMe(manager->getUnit("Ship_Plane").get()));
+        if (c.removedBeforeTheSave)
+            manager->remove("Ship_Plane");
+        const ObjectAttributeRef saved = saveForAFreshBattle(buildShip);
+        DeathTestHost told;
+        told.savedUnitMaker = host.savedUnitMaker;
+        TLUnitHost::install(&told);
+        const bool loaded = manager->load(saved);
+        TLUnitHost::install(&host);
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(told.losses.empty()) << told.losses.front();
+        EXPECT_EQ(c.removedBeforeTheSave, manager->getUnit("Ship_Plane", true).get() == nullptr);
+        EXPECT_TRUE(manager->getUnit("Ship")->SubUnits.empty());
+        kept.clear();
+        manager.reset();
+        make();
+    }
+}
+
