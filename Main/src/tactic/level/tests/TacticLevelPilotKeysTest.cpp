@@ -7,6 +7,7 @@
 #include "TLPilotHands.h"
 
 #include "PlayerInput.h"
+#include "ShownTexts.h"
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 
@@ -14,8 +15,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -83,5 +87,36 @@ TEST(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchThe
     for (auto it = std::next(states.begin()); it != states.end(); ++it)
         switches += it->second.salvo != std::prev(it)->second.salvo ? 1 : 0;
     EXPECT_EQ(1, switches);
+    sample_fight::expectCleanEnd(run.end());
+}
+
+// The pilot's messages as a player flying an aircraft reads them: the
+// throttle's line names the thrust in words, and nothing on the screen is a
+// string table's id.
+TEST(TacticLevelPilotKeys, theThrottlesLineAndEveryShownTextComeFromTheStringTables)
+{
+    SKIP_WITHOUT_DISPLAY();
+    sample_fight::SampleBattleRun run(77);
+    ASSERT_TRUE(run.started());
+    TacticLevelModule& level = *run.game.level;
+    auto* fighter = dynamic_cast<TLAirUnit*>(level.getUnitManager()->getUnit("Fighter1").get());
+    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
+    ASSERT_NE(nullptr, fighter);
+    ASSERT_NE(nullptr, pilot);
+    fighter->setController(pilot);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(run.game.step());
+    EXPECT_EQ(std::vector<std::string>(), shown_texts::holding("IDS_")) << "before the throttle moves";
+    const PlayerInput hands{int(run.game.window().getWidth()), int(run.game.window().getHeight())};
+    hands.key(true, SDL_SCANCODE_PAGEUP);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(run.game.frame());
+    hands.key(false, SDL_SCANCODE_PAGEUP);
+    ASSERT_TRUE(run.game.frame());
+    const std::filesystem::path shots = std::filesystem::path(QM_STAGE_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(shots);
+    run.game.window().writeContentsToFile((shots / "battle-thrust.png").string());
+    EXPECT_EQ(std::vector<std::string>(), shown_texts::holding("IDS_"));
+    EXPECT_FALSE(shown_texts::holding("Thrust: ").empty()) << "the throttle's line is shown";
     sample_fight::expectCleanEnd(run.end());
 }
