@@ -29,8 +29,9 @@ inline void collect(Ogre::OverlayElement& element, std::vector<std::string>& tex
     if (const OgreExt::GuiElement* gui = OgreExt::GuiElement::from(&element))
     {
         const StringW wide = gui->getCaptionW();
-        if (!wide.empty())
-            texts.push_back(element.getName() + ": " + std::string(wide.begin(), wide.end()));
+        const std::string narrow(wide.begin(), wide.end());
+        if (!wide.empty() && narrow != caption)
+            texts.push_back(element.getName() + ": " + narrow);
     }
     if (element.isContainer())
         for (const auto& child : static_cast<Ogre::OverlayContainer&>(element).getChildren())

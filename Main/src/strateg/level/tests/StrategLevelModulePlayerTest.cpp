@@ -6,6 +6,8 @@
 #include "PlayerInput.h"
 #include "QMCC.h"
 #include "ShownTexts.h"
+#include "SLBaseFlag.h"
+#include "SLBaseManager.h"
 #include "SLDateTime.h"
 #include "SLFishIcons.h"
 #include "SLFishInfo.h"
@@ -520,6 +522,8 @@ const char* const OPTION_BOXES[] = {"SL/Options/WeatherOpt",       "SL/Options/V
                                     "SL/Options/HistoryMessagesOpt", "SL/Options/GovTasksOpt"};
 // The tick's colour in the check box's picture.
 const Ogre::ColourValue TICK(0.98f, 0.98f, 0.98f);
+// The base flags' name colour.
+const Ogre::ColourValue BASE_NAME(1.0f, 1.0f, 0.8f);
 // The universal message picture's disc.
 const Ogre::ColourValue MESSAGE_DISC(30.0f / 255.0f, 90.0f / 255.0f, 200.0f / 255.0f);
 
@@ -638,6 +642,33 @@ protected:
         press(SDL_SCANCODE_ESCAPE);
     }
 
+    // Every base's name reads on its flag, also where the formations lying in
+    // its harbour show their own panels just there.
+    void baseNamesRead()
+    {
+        press(SDL_SCANCODE_SPACE);
+        frames(5);
+        const Ogre::Image start = game.savePicture(shot("campaign-base-names"));
+        // Flags the main panel covers, or the window's edge cuts, are not asked about.
+        const int mapTop = screenBox("SL/Main/Panel", window())[3];
+        int named = 0;
+        for (const auto& [id, base] : theSLBaseManager->getBases())
+        {
+            const std::string flag = "BaseFlag_" + std::to_string(id);
+            Ogre::OverlayElement* name = findOverlayElement(flag + SLBaseFlag::NAME_PATH);
+            if (name == nullptr || !findOverlayElement(flag)->isVisible() || name->getCaption().empty())
+                continue;
+            const auto [left, top, right, bottom] = screenBoxOf(*name, window());
+            if (top < mapTop || left < 0 || right > int(window().getWidth()))
+                continue;
+            ++named;
+            SCOPED_TRACE(name->getCaption().asUTF8());
+            // Two core pixels of each letter at least.
+            EXPECT_GE(pixelsNear(start, BASE_NAME, left, top, right, bottom), 2 * int(name->getCaption().length()));
+        }
+        EXPECT_GT(named, 0);
+    }
+
     // No text on the screen is a string table's id.
     void expectNoTextIds(const char* when)
     {
@@ -741,4 +772,15 @@ TEST_F(CampaignPlayerLooks, aFormationsFlagsStandOverItRightAfterAQuickLoad)
     for (const std::array<int, 4>& box : before)
         EXPECT_LT(pixelsChanged(saved, loaded, box[0], box[1], box[2], box[3]), areaOf(box) / 10)
             << box[0] << ", " << box[1];
+}
+
+TEST_F(CampaignPlayerLooks, theBasesNamesReadOverTheFormationsInTheirHarbours)
+{
+    baseNamesRead();
+}
+
+TEST_F(SmallCampaignPlayerLooks, theBasesNamesReadOverTheFormationsInTheirHarbours)
+{
+    ASSERT_EQ(800u, window().getWidth());
+    baseNamesRead();
 }
