@@ -37,11 +37,8 @@ TEST(TacticLevelPilotKeys, pageUpAndQFromTheKeyboardRaiseTheThrottleAndSwitchThe
     sample_fight::SampleBattleRun run(77);
     ASSERT_TRUE(run.started());
     TacticLevelModule& level = *run.game.level;
-    auto* fighter = dynamic_cast<TLAirUnit*>(level.getUnitManager()->getUnit("Fighter1").get());
-    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
+    TLAirUnit* fighter = pilot_hands::flyAircraft(level, "Fighter1");
     ASSERT_NE(nullptr, fighter);
-    ASSERT_NE(nullptr, pilot);
-    fighter->setController(pilot);
     // The keys' shared gate starts with the pilot's first step; Q acts once
     // more than 300 ms have passed since.
     for (int i = 0; i < 20; ++i)
@@ -98,12 +95,7 @@ TEST(TacticLevelPilotKeys, theThrottlesLineAndEveryShownTextComeFromTheStringTab
     SKIP_WITHOUT_DISPLAY();
     sample_fight::SampleBattleRun run(77);
     ASSERT_TRUE(run.started());
-    TacticLevelModule& level = *run.game.level;
-    auto* fighter = dynamic_cast<TLAirUnit*>(level.getUnitManager()->getUnit("Fighter1").get());
-    TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
-    ASSERT_NE(nullptr, fighter);
-    ASSERT_NE(nullptr, pilot);
-    fighter->setController(pilot);
+    ASSERT_NE(nullptr, pilot_hands::flyAircraft(*run.game.level, "Fighter1"));
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(run.game.step());
     EXPECT_EQ(std::vector<std::string>(), shown_texts::holding("IDS_")) << "before the throttle moves";
