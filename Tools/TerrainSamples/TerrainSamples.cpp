@@ -209,6 +209,37 @@ std::vector<unsigned char> iconArrow(int size)
     return pixels;
 }
 
+// A dialog's check box: a light frame round a dark field, and, when ticked,
+// a bright tick across it, so that an option's state reads at a glance.
+std::vector<unsigned char> checkBox(int size, bool ticked)
+{
+    std::vector<unsigned char> pixels;
+    const float s = float(size);
+    // The tick's two strokes, from the left down to the foot and up to the right.
+    const float foot[2] = {0.4f * s, 0.72f * s};
+    const auto nearStroke = [&](float x, float y, float ax, float ay) {
+        const float dx = foot[0] - ax;
+        const float dy = foot[1] - ay;
+        const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) <= 0.09f * s;
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float px = float(x) + 0.5f;
+            const float py = float(y) + 0.5f;
+            const bool frame = std::min({x, y, size - 1 - x, size - 1 - y}) < 1;
+            const bool tick =
+                ticked && (nearStroke(px, py, 0.2f * s, 0.48f * s) || nearStroke(px, py, 0.8f * s, 0.22f * s));
+            const unsigned char frameColour[3] = {200, 205, 215};
+            const unsigned char fieldColour[3] = {35, 42, 70};
+            const unsigned char tickColour[3] = {250, 250, 250};
+            const unsigned char* colour = frame ? frameColour : tick ? tickColour : fieldColour;
+            pixels.insert(pixels.end(), colour, colour + 3);
+        }
+    return pixels;
+}
+
 // Whether (u, v), from -1 to 1 across the texture with v up, lies inside far
 // marker shape k: triangle up, diamond standing, diamond lying, triangle
 // down, lying oval, lying rectangle, square, circle, standing rectangle,
@@ -501,6 +532,8 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/AreaDot.png", 16, 2, roundDot(16));
     ok = ok && writePng(folder + "/CraterBlot.png", 64, 4, craterBlot(64));
     ok = ok && writePng(folder + "/IconArrow.png", 16, 2, iconArrow(16));
+    ok = ok && writePng(folder + "/CheckOn.png", 16, 3, checkBox(16, true));
+    ok = ok && writePng(folder + "/CheckOff.png", 16, 3, checkBox(16, false));
     ok = ok && writePng(folder + "/IconPanel.png", 8, 2, std::vector<unsigned char>(8 * 8 * 2, 255));
     for (int k = 0; k < 10; ++k)
         ok = ok && writePng(folder + "/FarMarker_" + std::to_string(k) + ".png", 32, 2,

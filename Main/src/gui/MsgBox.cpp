@@ -7,6 +7,7 @@
 #include <OgreExt/GuiContainer.h>
 #include <OgreExt/GuiElement.h>
 #include <OgreExt/TextAreaGuiElement.h>
+#include <OgreMaterialManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 
@@ -44,6 +45,20 @@ StringW captionW(Ogre::OverlayElement* element)
     OgreExt::GuiElement* gui = OgreExt::GuiElement::from(element);
     return gui ? gui->getCaptionW() : StringW();
 }
+
+// A picture the data has no material for (a task names its box's picture
+// after itself) shows as the universal one rather than as an empty box.
+std::string pictureMaterial(const std::string& pictureName)
+{
+    const std::string universal = "GUI/MessagePictures/Universal";
+    if (pictureName.empty())
+        return universal;
+    const std::string named = "GUI/MessagePictures/" + pictureName;
+    if (Ogre::MaterialManager::getSingleton().resourceExists(named))
+        return named;
+    logInfo("MsgBox::MsgBox", "no picture '" + pictureName + "', the universal one stands in");
+    return universal;
+}
 }
 
 const std::string& currentMsgBoxName()
@@ -57,7 +72,7 @@ MsgBox::MsgBox(const StringW& text, int type, const std::string& yesKey, const s
 {
     gCurrentBoxName = mBoxName;
 
-    const std::string material = "GUI/MessagePictures/" + (pictureName.empty() ? "Universal" : pictureName);
+    const std::string material = pictureMaterial(pictureName);
     for (const char* picture : {"MsgBoxBig/Picture", "MsgBox/Picture"})
         if (Ogre::OverlayElement* element = findOverlayElement(picture))
         {

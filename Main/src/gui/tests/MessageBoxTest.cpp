@@ -374,6 +374,13 @@ TEST_F(MessageBoxTest, pictureDefaultsToUniversalOnBothBoxes)
     hideMessageBox();
     showMessageBox(u"Text", MsgBox::TYPE_OK, "", "", "", true, "Warning");
     EXPECT_EQ("GUI/MessagePictures/Warning", element("MsgBox/Picture")->getOverlayElement()->getMaterialName());
+    hideMessageBox();
+    // A task names the picture after itself; the data has none of that name.
+    showMessageBox(u"Text", MsgBox::TYPE_OK, "", "", "", true, "Task_un0");
+    const Ogre::OverlayElement& picture = *element("MsgBox/Picture")->getOverlayElement();
+    EXPECT_EQ("GUI/MessagePictures/Universal", picture.getMaterialName());
+    ASSERT_TRUE(picture.getMaterial());
+    EXPECT_EQ("GUI/MessagePictures/Universal", picture.getMaterial()->getName());
 }
 
 TEST_F(MessageBoxTest, addTextAppendsLineBreaksAndTextToBothBoxes)

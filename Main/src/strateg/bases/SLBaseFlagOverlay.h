@@ -12,13 +12,13 @@ class OverlayElement;
 }
 
 // A base's flag on the screen: an element of the overlay
-// "SL/FishInfoOverlay" made from the template "SL/Templates/BaseInfo",
+// "SL/BaseFlagsOverlay" made from the template "SL/Templates/BaseInfo",
 // hidden at first, taken out of the overlay and destroyed with this object.
 // Main thread only.
 class SLBaseFlagOverlay : public SLBaseFlagElement
 {
 public:
-    static constexpr const char* OVERLAY = "SL/FishInfoOverlay";
+    static constexpr const char* OVERLAY = "SL/BaseFlagsOverlay";
     static constexpr const char* TEMPLATE = "SL/Templates/BaseInfo";
 
     // Null without an overlay system (headless runs) and, logged, without

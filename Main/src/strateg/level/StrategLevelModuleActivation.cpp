@@ -252,6 +252,7 @@ void StrategLevelModule::activateBackFromBattle()
     mActivationMode = ACTIVATION_AGAIN;
     showOverlayByName("SL/MainPanel");
     showOverlayByName("SL/FishInfoOverlay");
+    showOverlayByName("SL/BaseFlagsOverlay");
 }
 
 void StrategLevelModule::activateAgain()
@@ -364,6 +365,7 @@ void StrategLevelModule::deactivate()
     removeListeners();
     hideOverlayByName("SL/MainPanel");
     hideOverlayByName("SL/FishInfoOverlay");
+    hideOverlayByName("SL/BaseFlagsOverlay");
     if (mRenderWindow != nullptr)
         mRenderWindow->removeAllViewports();
     if (Ogre::OverlaySystem* overlays = Ogre::OverlaySystem::getSingletonPtr())

@@ -142,6 +142,7 @@ bool StrategLevelModule::createGame()
         hideSplashScreen();
     showOverlayByName("SL/MainPanel");
     showOverlayByName("SL/FishInfoOverlay");
+    showOverlayByName("SL/BaseFlagsOverlay");
     return true;
 }
 

@@ -71,19 +71,22 @@ void SLFishInfoManager::clear()
     mIcons.clear();
 }
 
+// Applied also when the kind keeps its state: the panels of markers made
+// since it was last set (a loaded game's formations) show with it.
 void SLFishInfoManager::setShown(bool on, std::int32_t kind)
 {
-    if (kind == PK_INFO && on != mInfoShown)
+    if (kind == PK_INFO)
     {
+        const bool changed = on != mInfoShown;
         mInfoShown = on;
         applyShown(mInfos, on);
         // The icons stand higher above an info panel.
-        if (mIconsShown)
+        if (changed && mIconsShown)
             for (const auto& entry : mIcons)
                 if (entry.second->isShown())
                     entry.second->updateScreenPosition();
     }
-    else if (kind == PK_ICONS && on != mIconsShown)
+    else if (kind == PK_ICONS)
     {
         mIconsShown = on;
         applyShown(mIcons, on);

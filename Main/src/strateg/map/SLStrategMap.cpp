@@ -310,9 +310,12 @@ bool SLStrategMap::isOverMapPanel(float x, float y) const
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     if (overlays == nullptr)
         return false;
-    Ogre::Overlay* infoPanels = overlays->getByName("SL/FishInfoOverlay");
-    if (infoPanels != nullptr && infoPanels->isVisible() && infoPanels->findElementAt(x, y) != nullptr)
-        return true;
+    for (const char* panels : {"SL/FishInfoOverlay", "SL/BaseFlagsOverlay"})
+    {
+        Ogre::Overlay* infoPanels = overlays->getByName(panels);
+        if (infoPanels != nullptr && infoPanels->isVisible() && infoPanels->findElementAt(x, y) != nullptr)
+            return true;
+    }
     Ogre::Overlay* mainPanel = overlays->getByName("SL/MainPanel");
     if (mainPanel == nullptr || !mainPanel->isVisible())
         return false;

@@ -257,7 +257,7 @@ TEST(SLBaseInfoManager, aBaseThatGoesTakesItsFlagAndClearingTakesEveryFlag)
     EXPECT_EQ(nullptr, world.manager().getFlag(id));
 }
 
-TEST(SLBaseInfoManager, flagsLieInTheMarkersOverlayUntilTheyAreCleared)
+TEST(SLBaseInfoManager, flagsLieInTheirOverlayUntilTheyAreCleared)
 {
     GuiTestWindow window;
     if (!window.available())

@@ -5,7 +5,13 @@
 #include "OverlayAccess.h"
 #include "PlayerInput.h"
 #include "QMCC.h"
+#include "ShownTexts.h"
+#include "SLBaseFlag.h"
+#include "SLBaseManager.h"
 #include "SLDateTime.h"
+#include "SLFishIcons.h"
+#include "SLFishInfo.h"
+#include "SLFishInfoManager.h"
 #include "SLFishManager.h"
 #include "SLFormationFish.h"
 #include "SLFormationManager.h"
@@ -18,6 +24,7 @@
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/GuiElement.h"
 
+#include <QMGuiCtrls/CCheckBoxGuiElement.h>
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
 
 #include <OgreOverlayContainer.h>
@@ -28,7 +35,9 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 // The sample campaign played through the keyboard and the mouse: every key
 // and motion goes through SDL's event queue into the game's own input, and
@@ -54,6 +63,10 @@ constexpr std::chrono::milliseconds HINT_WAIT(1500);
 class CampaignPlayer : public ::testing::Test
 {
 protected:
+    CampaignPlayer() = default;
+    // `prepare` changes the installation before the game reads it.
+    explicit CampaignPlayer(const std::function<void(TestInstallation&)>& prepare) : game(prepare) {}
+
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
@@ -334,14 +347,18 @@ namespace
 {
 // The pixels of an overlay element's rectangle on the screen: left, top,
 // right, bottom.
-std::array<int, 4> screenBox(const char* name, const Ogre::RenderTarget& window)
+std::array<int, 4> screenBoxOf(Ogre::OverlayElement& element, const Ogre::RenderTarget& window)
 {
-    Ogre::OverlayElement& element = *findOverlayElement(name);
     const float width = float(window.getWidth());
     const float height = float(window.getHeight());
     const int left = int(element._getDerivedLeft() * width);
     const int top = int(element._getDerivedTop() * height);
     return {left, top, left + int(element._getWidth() * width), top + int(element._getHeight() * height)};
+}
+
+std::array<int, 4> screenBox(const char* name, const Ogre::RenderTarget& window)
+{
+    return screenBoxOf(*findOverlayElement(name), window);
 }
 
 int areaOf(const std::array<int, 4>& box)
@@ -491,4 +508,279 @@ TEST_F(CampaignPlayer, theClockRunsAgainAtItsSpeedOnceTheOptionsWindowIsClosed)
         EXPECT_EQ(down, look(paused, "sl_main_pausebtn")) << "while the window holds the game, the pause button";
         EXPECT_EQ(up, look(paused, "sl_main_timescalebtn4"));
     }
+}
+
+namespace
+{
+// The options window's check boxes, as the overlay names them.
+const char* const OPTION_BOXES[] = {"SL/Options/WeatherOpt",       "SL/Options/VRangeOpt",
+                                    "SL/Options/BaseFlagsOpt",     "SL/Options/BaseIconsOpt",
+                                    "SL/Options/FishFlagsOpt",     "SL/Options/FishIconsOpt",
+                                    "SL/Options/ZoneNamesOpt",     "SL/Options/ZBordersOpt",
+                                    "SL/Options/ZonesOpt",         "SL/Options/FindEnemyMsgOpt",
+                                    "SL/Options/BigBattleOpt",     "SL/Options/AutoSaveOpt",
+                                    "SL/Options/HistoryMessagesOpt", "SL/Options/GovTasksOpt"};
+// The tick's colour in the check box's picture.
+const Ogre::ColourValue TICK(0.98f, 0.98f, 0.98f);
+// The base flags' name colour.
+const Ogre::ColourValue BASE_NAME(1.0f, 1.0f, 0.8f);
+// The universal message picture's disc.
+const Ogre::ColourValue MESSAGE_DISC(30.0f / 255.0f, 90.0f / 255.0f, 200.0f / 255.0f);
+
+// The campaign at 800 x 600, where the same windows must still read.
+const auto SMALL_WINDOW = [](TestInstallation& installation) {
+    installation.editConfig("gamecfg.xml", "1024 x 768 @ 32-bit colour", "800 x 600 @ 32-bit colour");
+};
+}
+
+class CampaignPlayerLooks : public CampaignPlayer
+{
+protected:
+    CampaignPlayerLooks() = default;
+    explicit CampaignPlayerLooks(const std::function<void(TestInstallation&)>& prepare) : CampaignPlayer(prepare) {}
+
+    const Ogre::RenderTarget& window() const { return *game.application->getWindow(); }
+    std::string shot(const std::string& name) const
+    {
+        return name + "-" + std::to_string(window().getWidth()) + ".png";
+    }
+    void clickAt(int x, int y)
+    {
+        player->moveTo(x, y);
+        frames(2);
+        player->button(true);
+        frames(1);
+        player->button(false);
+        frames(2);
+    }
+    void clickOn(const char* element)
+    {
+        const std::array<int, 4> box = screenBox(element, window());
+        clickAt((box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    }
+    // The tick pixels in a check box's picture.
+    int tickPixels(const Ogre::Image& picture, const char* name) const
+    {
+        const auto* box = dynamic_cast<QM::CCheckBoxGuiElement*>(findOverlayElement(name));
+        if (box == nullptr || box->getPictureElement() == nullptr)
+            return -1;
+        const auto [left, top, right, bottom] = screenBoxOf(*box->getPictureElement(), window());
+        return pixelsNear(picture, TICK, left, top, right, bottom);
+    }
+    static bool isOn(const char* name)
+    {
+        const auto* box = dynamic_cast<QM::CCheckBoxGuiElement*>(findOverlayElement(name));
+        return box != nullptr && box->getState();
+    }
+
+    // Every option shows a tick exactly when it is on, and a click on an
+    // option's box puts its tick on or takes it off.
+    void ticksFollowTheOptions()
+    {
+        clickOn("sl_main_options_btn");
+        ASSERT_TRUE(theSLOptionsGUI != nullptr && theSLOptionsGUI->isVisible());
+        const Ogre::Image opened = game.savePicture(shot("campaign-options-ticks"));
+        int on = 0;
+        for (const char* name : OPTION_BOXES)
+        {
+            SCOPED_TRACE(name);
+            const int ticks = tickPixels(opened, name);
+            if (isOn(name))
+            {
+                ++on;
+                EXPECT_GE(ticks, 12);
+            }
+            else
+                EXPECT_EQ(0, ticks);
+        }
+        EXPECT_GT(on, 0);
+        EXPECT_LT(on, int(std::size(OPTION_BOXES)));
+
+        const char* const clicked = "SL/Options/VRangeOpt";
+        const bool was = isOn(clicked);
+        for (const bool expected : {!was, was})
+        {
+            clickOn(clicked);
+            ASSERT_EQ(expected, isOn(clicked));
+            const Ogre::Image after = game.savePicture(shot("campaign-options-clicked"));
+            if (expected)
+                EXPECT_GE(tickPixels(after, clicked), 12);
+            else
+                EXPECT_EQ(0, tickPixels(after, clicked));
+        }
+        press(SDL_SCANCODE_ESCAPE);
+        EXPECT_FALSE(theSLOptionsGUI->isVisible());
+    }
+
+    // The message box's picture holds the universal disc over most of it.
+    void expectMessagePicture(const std::string& name)
+    {
+        ASSERT_TRUE(msgBoxShown());
+        const Ogre::Image picture = game.savePicture(shot(name));
+        const std::array<int, 4> box = screenBox("MsgBox/Picture", window());
+        EXPECT_GT(pixelsNear(picture, MESSAGE_DISC, box[0], box[1], box[2], box[3]), areaOf(box) / 3) << name;
+    }
+
+    // The government's task box and the load question show their pictures.
+    void messageBoxesShowTheirPictures()
+    {
+        for (int i = 0; i < 3; ++i)
+            pressQuickKey(SDL_SCANCODE_RIGHTBRACKET);
+        for (int i = 0; i < 300 && theSLRandomTaskManager->getTaskCount() == 0; ++i)
+            frames(1);
+        ASSERT_EQ(1u, theSLRandomTaskManager->getTaskCount());
+        frames(2);
+        expectMessagePicture("campaign-task-picture");
+        player->tap(SDL_SCANCODE_RETURN);
+        frames(5);
+        ASSERT_FALSE(msgBoxShown());
+        pressQuickKey(SDL_SCANCODE_F5);
+        frames(KEY_LOCK_FRAMES);
+        pressQuickKey(SDL_SCANCODE_F9);
+        expectMessagePicture("campaign-load-question-picture");
+        EXPECT_EQ(std::string::npos, game.log().find("no picture material"));
+        press(SDL_SCANCODE_ESCAPE);
+    }
+
+    // Every base's name reads on its flag, also where the formations lying in
+    // its harbour show their own panels just there.
+    void baseNamesRead()
+    {
+        press(SDL_SCANCODE_SPACE);
+        frames(5);
+        const Ogre::Image start = game.savePicture(shot("campaign-base-names"));
+        // Flags the main panel covers, or the window's edge cuts, are not asked about.
+        const int mapTop = screenBox("SL/Main/Panel", window())[3];
+        int named = 0;
+        for (const auto& [id, base] : theSLBaseManager->getBases())
+        {
+            const std::string flag = "BaseFlag_" + std::to_string(id);
+            Ogre::OverlayElement* name = findOverlayElement(flag + SLBaseFlag::NAME_PATH);
+            if (name == nullptr || !findOverlayElement(flag)->isVisible() || name->getCaption().empty())
+                continue;
+            const auto [left, top, right, bottom] = screenBoxOf(*name, window());
+            if (top < mapTop || left < 0 || right > int(window().getWidth()))
+                continue;
+            ++named;
+            SCOPED_TRACE(name->getCaption().asUTF8());
+            // Two core pixels of each letter at least.
+            EXPECT_GE(pixelsNear(start, BASE_NAME, left, top, right, bottom), 2 * int(name->getCaption().length()));
+        }
+        EXPECT_GT(named, 0);
+    }
+
+    // No text on the screen is a string table's id.
+    void expectNoTextIds(const char* when)
+    {
+        EXPECT_EQ(std::vector<std::string>(), shown_texts::holding("IDS_")) << when;
+    }
+};
+
+class SmallCampaignPlayerLooks : public CampaignPlayerLooks
+{
+protected:
+    SmallCampaignPlayerLooks() : CampaignPlayerLooks(SMALL_WINDOW) {}
+};
+
+TEST_F(CampaignPlayerLooks, theOptionsWindowTicksTheOptionsThatAreOn)
+{
+    ticksFollowTheOptions();
+}
+
+TEST_F(SmallCampaignPlayerLooks, theOptionsWindowTicksTheOptionsThatAreOn)
+{
+    ASSERT_EQ(800u, window().getWidth());
+    ticksFollowTheOptions();
+}
+
+TEST_F(CampaignPlayerLooks, theTaskBoxAndTheLoadQuestionShowTheirPictures)
+{
+    messageBoxesShowTheirPictures();
+}
+
+TEST_F(SmallCampaignPlayerLooks, theTaskBoxAndTheLoadQuestionShowTheirPictures)
+{
+    ASSERT_EQ(800u, window().getWidth());
+    messageBoxesShowTheirPictures();
+}
+
+// The campaign's windows as a player opens them show texts, never the ids
+// the string tables hold them under.
+TEST_F(CampaignPlayerLooks, everyShownTextComesFromTheStringTables)
+{
+    expectNoTextIds("at the start");
+    clickOn("sl_main_options_btn");
+    expectNoTextIds("in the options window");
+    press(SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 3; ++i)
+        pressQuickKey(SDL_SCANCODE_RIGHTBRACKET);
+    for (int i = 0; i < 300 && theSLRandomTaskManager->getTaskCount() == 0; ++i)
+        frames(1);
+    frames(2);
+    expectNoTextIds("in the task's box");
+    player->tap(SDL_SCANCODE_RETURN);
+    frames(5);
+    clickOn("sl_main_task_btn");
+    expectNoTextIds("in the task panel");
+    hideOverlayByName("SL/TaskInfo");
+    cursorTo(markerOnScreen(0));
+    waitForHint();
+    expectNoTextIds("in a formation's hint");
+    pressQuickKey(SDL_SCANCODE_F9);
+    expectNoTextIds("in the load question");
+    press(SDL_SCANCODE_ESCAPE);
+}
+
+namespace
+{
+// The screen boxes of the shown panels over formation 0's marker.
+std::vector<std::array<int, 4>> shownPanelBoxes(const Ogre::RenderTarget& window)
+{
+    std::vector<std::array<int, 4>> boxes;
+    const SLFormation* formation = theSLFormationManager->getFormation(0);
+    if (formation == nullptr || theSLFishInfoManager == nullptr)
+        return boxes;
+    const std::int32_t marker = formation->getFishId();
+    for (SLFishPanel* panel : {static_cast<SLFishPanel*>(theSLFishInfoManager->getInfo(marker)),
+                               static_cast<SLFishPanel*>(theSLFishInfoManager->getIcons(marker))})
+        if (panel->getElement() != nullptr && panel->isShown() && panel->getElement()->isVisible())
+            boxes.push_back(screenBoxOf(*panel->getElement(), window));
+    return boxes;
+}
+}
+
+// A quick save loaded back puts the formation's flags over its marker at
+// once, where they stood when it was saved.
+TEST_F(CampaignPlayerLooks, aFormationsFlagsStandOverItRightAfterAQuickLoad)
+{
+    press(SDL_SCANCODE_SPACE);
+    ASSERT_EQ(0, theSLDateTime->getScale());
+    frames(5);
+    const std::vector<std::array<int, 4>> before = shownPanelBoxes(window());
+    ASSERT_FALSE(before.empty()) << "the formation shows its flags";
+    const Ogre::Image saved = game.savePicture(shot("campaign-flags-saved"));
+    fs::remove(game.installation.path(QUICK_SAVE));
+    pressQuickKey(SDL_SCANCODE_F5);
+    ASSERT_TRUE(quickSave());
+    pressQuickKey(SDL_SCANCODE_F9);
+    ASSERT_TRUE(msgBoxShown());
+    player->tap(SDL_SCANCODE_RETURN);
+    frames(5);
+    ASSERT_FALSE(msgBoxShown());
+    const Ogre::Image loaded = game.savePicture(shot("campaign-flags-loaded"));
+    EXPECT_EQ(before, shownPanelBoxes(window()));
+    for (const std::array<int, 4>& box : before)
+        EXPECT_LT(pixelsChanged(saved, loaded, box[0], box[1], box[2], box[3]), areaOf(box) / 10)
+            << box[0] << ", " << box[1];
+}
+
+TEST_F(CampaignPlayerLooks, theBasesNamesReadOverTheFormationsInTheirHarbours)
+{
+    baseNamesRead();
+}
+
+TEST_F(SmallCampaignPlayerLooks, theBasesNamesReadOverTheFormationsInTheirHarbours)
+{
+    ASSERT_EQ(800u, window().getWidth());
+    baseNamesRead();
 }

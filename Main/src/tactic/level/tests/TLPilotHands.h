@@ -3,11 +3,15 @@
 // A player's hands on the stick of the aircraft he flies, as the tests play
 // them: the battle's one "PlayerPlane" and the stick that holds a height.
 
+#include "TLAirUnit.h"
 #include "TLPlayerPlaneController.h"
 #include "TLUnit.h"
 #include "TLUnitControllerManager.h"
+#include "TLUnitManager.h"
+#include "TacticLevelModule.h"
 
 #include <algorithm>
+#include <string>
 
 namespace pilot_hands
 {
@@ -18,6 +22,18 @@ inline TLPlayerPlaneController* battlePilot()
         return nullptr;
     return dynamic_cast<TLPlayerPlaneController*>(
         theTLUnitControllerManager->getController(TLPlayerPlaneController::NAME).get());
+}
+
+// The battle's aircraft of `name`, now flown by the player; null without
+// the aircraft or the battle's player-plane controller.
+inline TLAirUnit* flyAircraft(TacticLevelModule& level, const std::string& name)
+{
+    auto* aircraft = dynamic_cast<TLAirUnit*>(level.getUnitManager()->getUnit(name).get());
+    TLPlayerPlaneController* pilot = battlePilot();
+    if (aircraft == nullptr || pilot == nullptr)
+        return nullptr;
+    aircraft->setController(pilot);
+    return aircraft;
 }
 
 // The stick a pilot holding `height` gives from the aircraft's height and

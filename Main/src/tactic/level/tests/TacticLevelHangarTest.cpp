@@ -206,10 +206,11 @@ TEST_F(TacticLevelHangarTest, theCarriersHangarLaunchesFiveFightersWithShiftAndC
     ASSERT_FALSE(deck->AutotakeoffEnabled);
     ASSERT_TRUE(clickAction("Autotakeoff"));
     EXPECT_TRUE(deck->AutotakeoffEnabled);
-    EXPECT_EQ(utf16ToUtf8(game().level->getTacticalText("IDS_AUTOTAKEOFF_ENABLED")), lineText(8));
+    EXPECT_EQ("Aircraft take off on their own", lineText(8));
     EXPECT_NE(nullptr, player_hands::actionButton(*game().level, "AutotakeoffLight"));
     ASSERT_TRUE(clickAction("AutotakeoffLight"));
     EXPECT_FALSE(deck->AutotakeoffEnabled);
+    EXPECT_EQ("Aircraft wait in the hangar", lineText(8));
 
     // Two of the fighters in the air are sent home.
     select({launched[0], launched[1]});

@@ -7,6 +7,7 @@
 #include "TLPilotHands.h"
 
 #include "PlayerInput.h"
+#include "ShownTexts.h"
 #include "TLAirUnit.h"
 #include "TLPlaneUnitData.h"
 
@@ -15,8 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -38,11 +42,8 @@ protected:
         SKIP_WITHOUT_DISPLAY();
         run = std::make_unique<sample_fight::SampleBattleRun>(77);
         ASSERT_TRUE(run->started());
-        fighter = dynamic_cast<TLAirUnit*>(level().getUnitManager()->getUnit("Fighter1").get());
-        TLPlayerPlaneController* pilot = pilot_hands::battlePilot();
+        fighter = pilot_hands::flyAircraft(level(), "Fighter1");
         ASSERT_NE(nullptr, fighter);
-        ASSERT_NE(nullptr, pilot);
-        fighter->setController(pilot);
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(run->game.step());
     }
@@ -171,5 +172,25 @@ TEST_F(TacticLevelPilotKeys, leftCtrlAndTUnderTheDebugControlsSwingTheNoseOntoTh
         }
     }
     level.setDebugControlUnits(false);
+    sample_fight::expectCleanEnd(run->end());
+}
+
+// The pilot's messages as a player flying an aircraft reads them: the
+// throttle's line names the thrust in words, and nothing on the screen is a
+// string table's id.
+TEST_F(TacticLevelPilotKeys, theThrottlesLineAndEveryShownTextComeFromTheStringTables)
+{
+    EXPECT_EQ(std::vector<std::string>(), shown_texts::holding("IDS_")) << "before the throttle moves";
+    const PlayerInput hands{int(run->game.window().getWidth()), int(run->game.window().getHeight())};
+    hands.key(true, SDL_SCANCODE_PAGEUP);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(run->game.frame());
+    hands.key(false, SDL_SCANCODE_PAGEUP);
+    ASSERT_TRUE(run->game.frame());
+    const std::filesystem::path shots = std::filesystem::path(QM_STAGE_DIR).parent_path() / "screenshots";
+    std::filesystem::create_directories(shots);
+    run->game.window().writeContentsToFile((shots / "battle-thrust.png").string());
+    EXPECT_EQ(std::vector<std::string>(), shown_texts::holding("IDS_"));
+    EXPECT_FALSE(shown_texts::holding("Thrust: ").empty()) << "the throttle's line is shown";
     sample_fight::expectCleanEnd(run->end());
 }

@@ -52,6 +52,25 @@ TEST(TacticLevelSampleScreen, textTableHoldsTheBattlesNoticesAndHints)
         EXPECT_FALSE(texts.get(key).empty()) << key;
 }
 
+// What a player flying an aircraft, landing one or launching from a hangar
+// reads on the message lines: without an entry the line would show the id.
+TEST(TacticLevelSampleScreen, textTableHoldsThePilotsAndTheHangarsMessages)
+{
+    const StringTable texts(QM_DATA_DIR "/arch0000/gui/TacticLevel.st", false);
+    for (const char* key :
+         {"IDS_THRUST", "IDS_RATE_OF_FIRE", "IDS_VOLLEY", "IDS_SINGLE_SHOT", "IDS_ON", "IDS_OFF",
+          "IDS_MISSILE_CONTROLLING", "IDS_METHANOL", "IDS_METHANOL_NOWAY", "IDS_METHANOL_OFF",
+          "IDS_AUTOLANDING_IMMEDIATELY", "IDS_AUTOTAKEOFF_ENABLED", "IDS_AUTOTAKEOFF_DISABLED",
+          "IDS_HINT_AUTO_TAKEOFF_ENABLE", "IDS_HINT_AUTO_TAKEOFF_DISABLE", "IDS_HINT_TAKEOFF_UNIT_FROM_HANGAR",
+          "IDS_BAD_ANGULAR", "IDS_BAD_ORIENTATION", "IDS_BAD_ORIENTATION_HOR", "IDS_BAD_ORIENTATION_VER",
+          "IDS_BAD_SPEED_LAND", "IDS_BAYS_OPEN", "IDS_BAYS_CLOSE", "IDS_BAYS_CLOSED", "IDS_NO_OPEN_BAYS",
+          "IDS_OPEN_WHEELS", "IDS_CLOSE_WHEELS", "IDS_FLAPS_FULLY_DOWN", "IDS_FLAPS_FULLY_UP",
+          "IDS_NO_MISSILE_TARGET", "IDS_TORPEDO_POFIG", "IDS_TORPEDO_WARNING", "IDS_SWITCH_CONTROLLER_TO_JOYSTICK",
+          "IDS_SWITCH_CONTROLLER_TO_KEYBOARD", "IDS_ERROR_NO_HAVE_JOYSTICK", "IDS_CANNOT_RETREAT_WHEN_BASE_DEFEND",
+          "IDS_MAX_PLANES_COUNT_REACHED"})
+        EXPECT_FALSE(texts.get(key).empty()) << key;
+}
+
 TEST(TacticLevelSampleScreen, loadingScreenHasTextsToShowInsteadOfNoMessage)
 {
     // The loading screen counts "IDS_LOADTEXT_1", "_2", ... up to the first
