@@ -13,7 +13,7 @@
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
 //                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key | commander |
-//                      crew]
+//                      crew | battle-views]
 //   tactic_level_peer save|resume ...   (PeerRestart.h: one machine, no network)
 //
 // The host writes its server's port into the port file; the joiner waits
@@ -64,7 +64,9 @@
 // cruiser's anti-aircraft gun and fires, with clicks and keys through the
 // window system (PeerCrew.h); each cycle's line is followed by the players'
 // selections, the deck and the guest's gun, and the output ends with the
-// fighters launched.  Exit code 0 when the battle ran its
+// fighters launched.  "battle-views" is the guest's "battle" seen its own
+// way: a smaller window, a frame drawn only now and then, and a camera that
+// follows one unit after another (PeerViews.h).  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -74,6 +76,7 @@
 #include "PeerPilots.h"
 #include "PeerPlacer.h"
 #include "PeerSpeedKey.h"
+#include "PeerViews.h"
 #include "PeerRestart.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
@@ -171,6 +174,7 @@ struct PeerOptions
     bool speedKey = false;
     bool commander = false;
     bool crew = false;
+    bool views = false;
 
     const char* mission() const
     {
@@ -209,7 +213,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew]");
+                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew | battle-views]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -225,6 +229,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.frags = std::string(argv[7]) == "frags";
         options.crew = std::string(argv[7]) == "crew";
     }
+    else if (argc > 7 && std::string(argv[7]) == "battle-views")
+        options.battle = options.views = true;
     else if (argc > 7 && std::string(argv[7]).rfind("weather", 0) == 0)
     {
         options.weather = true;
@@ -677,6 +683,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     std::unique_ptr<peer_crew::Crew> crew;
     if (options.crew)
         crew = std::make_unique<peer_crew::Crew>(*game.level, game.window(), options.host);
+    std::unique_ptr<peer_views::GuestViews> views;
+    if (options.views)
+        views = std::make_unique<peer_views::GuestViews>(*game.level);
     std::int32_t lastCycle = -1;
     if (options.weather)
         writeWeather(output, *game.level);
@@ -696,7 +705,10 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         bool drawn = commander == nullptr || commander->draws(lastCycle);
         if (crew)
             drawn = crew->draws(lastCycle) || battleOrders.draws(lastCycle);
-        if (!(drawn ? game.frame() : game.step()))
+        if (views)
+            drawn = views->draws();
+        const bool ran = drawn ? game.frame() : views ? game.stepUndrawn() : game.step();
+        if (!ran)
             return fail("the battle's frame loop ended");
         if (client.getCurrentCycle() == cycle)
         {
@@ -718,6 +730,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
             return false;
         if (pilots != nullptr)
             pilots->play(cycle);
+        if (views)
+            views->look(cycle);
         if (gunner != nullptr)
         {
             gunner->write(output, cycle);
@@ -773,6 +787,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
+    if (views)
+        views->writeEnd(std::cerr);
     if (crew)
     {
         crew->writeEnd(output);
@@ -818,10 +834,11 @@ bool handOverDeployment(StagedGame& game, int player)
 
 bool runPeer(const PeerOptions& options)
 {
-    StagedGame game;
+    StagedGame game(false, options.views ? StagedGame::SMALL_WINDOW : StagedGame::WINDOW);
     if (!game.ready())
         return fail("the game could not be set up in the staged installation");
     game.frameMs = options.frameMs;
+    std::cerr << "window: " << game.window().getWidth() << " x " << game.window().getHeight() << std::endl;
     if (options.withoutRain)
     {
         Ogre::ParticleSystemManager& particles = Ogre::ParticleSystemManager::getSingleton();
