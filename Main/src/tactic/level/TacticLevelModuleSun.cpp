@@ -330,6 +330,6 @@ bool TacticLevelModule::sunIsInSight(const Ogre::Vector3& sun) const
     if (mTerrainManager == nullptr)
         return true;
     const Ogre::Vector3 eye = mCamera->getDerivedPosition();
-    const TLRayHit hit = mTerrainManager->rayIntersect(Ogre::Ray(eye, (sun - eye).normalisedCopy()), false);
+    const TLRayHit hit = mTerrainManager->rayIntersectForView(Ogre::Ray(eye, (sun - eye).normalisedCopy()), false);
     return !hit.first || hit.second > SUN_DISTANCE;
 }

@@ -62,6 +62,7 @@ void ROAMMesh::setPosition(const Ogre::Vector3& position)
     ROAMMeshBase::setPosition(position);
     // Cached answers were measured at the old place.
     mRayCache.clear();
+    mViewRayCache.clear();
 }
 
 void ROAMMesh::update(Ogre::Camera* camera, bool force)
@@ -219,11 +220,21 @@ bool ROAMMesh::sphereTriangle(const Ogre::Sphere& sphere, const Ogre::Matrix4& w
 
 TLRayHit ROAMMesh::rayIntersect(const Ogre::Ray& ray, bool firstOnly)
 {
+    return rayIntersectThrough(mRayCache, ray, firstOnly);
+}
+
+TLRayHit ROAMMesh::rayIntersectForView(const Ogre::Ray& ray, bool firstOnly)
+{
+    return rayIntersectThrough(mViewRayCache, ray, firstOnly);
+}
+
+TLRayHit ROAMMesh::rayIntersectThrough(ROAMRayCache& cache, const Ogre::Ray& ray, bool firstOnly) const
+{
     TLRayHit result;
-    if (mRayCache.find(ray, result))
+    if (cache.find(ray, result))
         return result;
     result = computeRayIntersect(ray, firstOnly);
-    mRayCache.add(ray, result);
+    cache.add(ray, result);
     return result;
 }
 

@@ -29,6 +29,7 @@ public:
     void setPosition(const Ogre::Vector3& position) override;
     bool intersects(const Ogre::Sphere& sphere) override;
     TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly) override;
+    TLRayHit rayIntersectForView(const Ogre::Ray& ray, bool firstOnly) override;
     void update(Ogre::Camera* camera, bool force) override;
     void visitRenderables(Ogre::Renderable::Visitor* visitor, bool debugRenderables = false) override;
 
@@ -56,6 +57,7 @@ public:
     int getPatchesPerSide() const { return mPatchesPerSide; }
     const std::vector<std::unique_ptr<ROAMPatch>>& getPatches() const { return mPatches; }
     const ROAMRayCache& getRayCache() const { return mRayCache; }
+    const ROAMRayCache& getViewRayCache() const { return mViewRayCache; }
 
 protected:
     ROAMMesh(const Ogre::String& name, const Ogre::Image& image, float waterLevel, const Ogre::String& materialName,
@@ -71,6 +73,7 @@ private:
                             const Ogre::Vector3& b) const;
     TLRayHit rayPatchAround(RayQuery& query, int column, int row) const;
     TLRayHit rayPatch(RayQuery& query, int column, int row) const;
+    TLRayHit rayIntersectThrough(ROAMRayCache& cache, const Ogre::Ray& ray, bool firstOnly) const;
     Ogre::Vector3 midpoint(const Ogre::Vector3& a, const Ogre::Vector3& b) const;
 
     int mPatchSize;
@@ -78,4 +81,5 @@ private:
     std::unique_ptr<ROAMHeightBounds> mBounds;
     std::vector<std::unique_ptr<ROAMPatch>> mPatches;
     ROAMRayCache mRayCache;
+    ROAMRayCache mViewRayCache;
 };

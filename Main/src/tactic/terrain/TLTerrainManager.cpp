@@ -273,10 +273,20 @@ float TLTerrainManager::getHeight(float x, float z) const
 
 TLRayHit TLTerrainManager::rayIntersect(const Ogre::Ray& ray, bool firstOnly) const
 {
+    return nearestHit([&](TLTerrainPiece& piece) { return piece.rayIntersect(ray, firstOnly); }, firstOnly);
+}
+
+TLRayHit TLTerrainManager::rayIntersectForView(const Ogre::Ray& ray, bool firstOnly) const
+{
+    return nearestHit([&](TLTerrainPiece& piece) { return piece.rayIntersectForView(ray, firstOnly); }, firstOnly);
+}
+
+TLRayHit TLTerrainManager::nearestHit(const std::function<TLRayHit(TLTerrainPiece&)>& ask, bool firstOnly) const
+{
     TLRayHit best(false, NO_HIT_DISTANCE);
     for (const SharedRef<TLTerrainEntry>& entry : mEntries)
     {
-        const TLRayHit hit = entry->piece->rayIntersect(ray, firstOnly);
+        const TLRayHit hit = ask(*entry->piece);
         if (hit.first && hit.second < best.second)
         {
             best = {true, hit.second};

@@ -7,6 +7,7 @@
 #include <OgreMatrix4.h>
 #include <OgreVector.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +83,8 @@ public:
     // The nearest hit over every piece, or with firstOnly the first piece's
     // hit in creation order; a miss is (false, 6,600,000).
     TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly) const;
+    // The same for one machine's screen, through the pieces' view answers.
+    TLRayHit rayIntersectForView(const Ogre::Ray& ray, bool firstOnly) const;
     bool intersects(const Ogre::Sphere& sphere) const;
     // The first piece of that exact name, or null.
     TLTerrainPiece* findPiece(const std::string& name) const;
@@ -94,6 +97,7 @@ public:
     const std::vector<SharedRef<TLTerrainEntry>>& getEntries() const { return mEntries; }
 
 private:
+    TLRayHit nearestHit(const std::function<TLRayHit(TLTerrainPiece&)>& ask, bool firstOnly) const;
     // False, logged under `function`, when a piece of that name cannot hang
     // under the terrain's node as `nodeName`.
     bool acceptPiece(const char* function, const std::string& name, const std::string& nodeName) const;

@@ -43,6 +43,10 @@ public:
     // With firstOnly the first hit of the piece's search order, not
     // necessarily the nearest.
     virtual TLRayHit rayIntersect(const Ogre::Ray& ray, bool firstOnly) = 0;
+    // The same question asked for one machine's screen (a pick, the sun's
+    // flares): a piece that keeps answers keeps these apart from logic's, so
+    // what one machine draws never changes what the battle is answered.
+    virtual TLRayHit rayIntersectForView(const Ogre::Ray& ray, bool firstOnly) { return rayIntersect(ray, firstOnly); }
     virtual void getWorldTransforms(Ogre::Matrix4* transform) const = 0;
     virtual void getWorldTransform(Ogre::Matrix4* transform) const = 0;
     // A null camera means the battle's main camera.

@@ -31,7 +31,7 @@ Ogre::Vector3 pickWorldPoint(const Ogre::Ray& ray, const TLTerrainManager* terra
     const Ogre::Vector3 seaPoint = ray.getPoint(sea.second);
     if (seaOnly || terrain == nullptr)
         return seaPoint;
-    const TLRayHit land = terrain->rayIntersect(ray, false);
+    const TLRayHit land = terrain->rayIntersectForView(ray, false);
     if (land.first)
     {
         const Ogre::Vector3 landPoint = ray.getPoint(land.second);

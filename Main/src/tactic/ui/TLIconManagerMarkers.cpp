@@ -250,7 +250,8 @@ void TLIconManager::updateFarMarker(TLUnit& unit, const Frame& frame)
 
 void TLIconManager::addHint(TLUnit& unit, const Frame& frame, float depth)
 {
-    const Ogre::Vector3 aim = frame.player->getShootPoint(unit);
+    // Drawn on one machine only: the target's saved aim cache stays as logic left it.
+    const Ogre::Vector3 aim = frame.player->getAimPointFor(unit);
     // Without a gun to aim there is no point to show.
     if (aim == Ogre::Vector3::ZERO)
         return;

@@ -607,7 +607,29 @@ void TLUnit::pitch(Ogre::Real angle) { mRootUnitNode->pitch(Ogre::Radian(angle))
 
 void TLUnit::roll(Ogre::Real angle) { mRootUnitNode->roll(Ogre::Radian(angle)); }
 
-const Ogre::Vector3& TLUnit::getPosition() const { return mRootUnitNode->_getDerivedPosition(); }
+const Ogre::Vector3& TLUnit::getPosition() const
+{
+    // A unit on the battle's own root moves its node itself, which the engine
+    // notices; one carried by another hangs below a node that moved without
+    // telling it.
+    if (Parent == nullptr)
+        return mRootUnitNode->_getDerivedPosition();
+    CarriedPosition = TLNodePlace::current(*mRootUnitNode).position;
+    return CarriedPosition;
+}
+
+TLNodePlace TLUnit::getCurrentPlaceOf(const Ogre::Node& node) const
+{
+    if (&node == mRootUnitNode)
+        return TLNodePlace::current(node);
+    const Ogre::Node* parent = node.getParent();
+    // The full model is taken off the unit while its far model shows.
+    if (parent == nullptr && &node == mUnitNode)
+        parent = mRootUnitNode;
+    if (parent == nullptr)
+        return TLNodePlace::localTo(node);
+    return getCurrentPlaceOf(*parent).below(node);
+}
 
 void TLUnit::assignPosition(double x, double y, double z)
 {

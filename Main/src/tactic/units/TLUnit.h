@@ -4,6 +4,7 @@
 #include "AIUnitLink.h"
 #include "ObjectAttribute.h"
 #include "ScriptTarget.h"
+#include "TLNodePlace.h"
 #include "TLTacticalObject.h"
 #include "TLUnitComponent.h"
 #include "TextConvert.h"
@@ -190,8 +191,11 @@ public:
     virtual Ogre::Vector3 getTargetPosition() const;
     virtual Ogre::Vector3 getLeadPosition(const TLUnit& target) const { return target.getPosition(); }
     // Where the current weapon must aim to meet `target`; ZERO without a
-    // weapon.  The answer is also cached in the target.
+    // weapon.  The answer is also cached in the target, which is saved, so
+    // only logic asks this; drawing asks `getAimPointFor`.
     virtual Ogre::Vector3 getShootPoint(TLUnit& target) const;
+    // The same point, leaving the target untouched.
+    Ogre::Vector3 getAimPointFor(const TLUnit& target) const;
     // Radians either side of the heading, compared without wrapping at ±π.
     // ZERO asks about the target unit; false when there is none.
     virtual bool isTargetInSector(float maxAngle, const Ogre::Vector3& point) const;
@@ -332,7 +336,12 @@ public:
     // unit's status text and its place in the local player's selection.
     // The offset handed in is not read: the copy always stands 20 ahead.
     void clone(const Ogre::Vector3& offset) override;
+    // Where the unit stands now, drawn or not: a unit carried by another
+    // reads its place through its carrier's present one.
     const Ogre::Vector3& getPosition() const final;
+    // Where one of the unit's own nodes stands now; a part of the full
+    // model stands where it would while the far model shows instead.
+    TLNodePlace getCurrentPlaceOf(const Ogre::Node& node) const;
     void setPosition(const Ogre::Vector3& position) override;
     void assignPosition(double x, double y, double z) override;
     const Ogre::Quaternion& getOrientation() const final;
@@ -991,6 +1000,8 @@ public:
     std::int32_t CreateRack = -1;
     float TimeReloadingCurrent = 0.0f;
     TLUnit* Parent = nullptr;
+    // What `getPosition` hands out for a carried unit.
+    mutable Ogre::Vector3 CarriedPosition = Ogre::Vector3::ZERO;
     Ogre::SceneNode* mLOD4Node = nullptr;
     Ogre::ParticleSystem* FireEffect = nullptr;
     TLUnitMovableComponentManager* MovableComponents = nullptr;

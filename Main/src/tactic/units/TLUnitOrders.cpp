@@ -22,6 +22,16 @@ Ogre::Vector3 TLUnit::getTargetPosition() const
 
 Ogre::Vector3 TLUnit::getShootPoint(TLUnit& target) const
 {
+    const Ogre::Vector3 point = getAimPointFor(target);
+    if (point == Ogre::Vector3::ZERO)
+        return point;
+    target.ShootPointCached = point;
+    target.ShootPointValid = true;
+    return point;
+}
+
+Ogre::Vector3 TLUnit::getAimPointFor(const TLUnit& target) const
+{
     // The gunner's turret aims with its own gun; any other aim with the
     // weapon the flight data gives.
     const TLUnitCockpit* cockpit = getActiveCockpit();
@@ -39,8 +49,6 @@ Ogre::Vector3 TLUnit::getShootPoint(TLUnit& target) const
     // aims straight at the target instead of dividing by it.
     if (startSpeed > 0.0f)
         point += target.Speed * (point.distance(getPosition()) / startSpeed);
-    target.ShootPointCached = point;
-    target.ShootPointValid = true;
     return point;
 }
 

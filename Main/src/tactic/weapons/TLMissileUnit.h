@@ -144,8 +144,8 @@ public:
     // does not have.
     float FuzeRadius = -1.0f;
 
-    // Not saved: the first step after a load makes it again from the saved
-    // values.
+    // Saved; a save without it makes it again in the first step after the
+    // load from the saved values.
     Ogre::Quaternion TurnRotation = Ogre::Quaternion::IDENTITY;
 
 private:
@@ -167,6 +167,7 @@ private:
     void updateEngineSound();
     void stopEngineSound();
     void bindKeys(const ObjectAttributeRef& node, bool load);
+    void loadTurnRotation(const ObjectAttributeRef& node);
 
     std::int32_t mEngineSound = -1;
     // Set by a load: the next step makes the turn rotation again.

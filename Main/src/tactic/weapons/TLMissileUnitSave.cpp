@@ -1,16 +1,19 @@
 // A missile's node of a saved battle: the tactical unit's record in
-// "TLUnit" and the missile's own keys beside it.  The turn it makes per step
-// is not kept: the first step after a load makes it again.
+// "TLUnit" and the missile's own keys beside it, the turn it makes per step
+// among them.
 
 #include "TLMissileUnit.h"
 
 #include "Log.h"
 #include "SavedKeys.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const MISSILE_SAVE = "TLMissileUnit::save";
 const char* const MISSILE_LOAD = "TLMissileUnit::load";
+constexpr float TURN_NORM_TOLERANCE = 1e-3f;
 }
 
 bool TLMissileUnit::save(const ObjectAttributeRef& node)
@@ -20,6 +23,8 @@ bool TLMissileUnit::save(const ObjectAttributeRef& node)
     if (!TLUnit::save(boundObjectChild(node, "TLUnit", MISSILE_SAVE)))
         return false;
     bindKeys(node, false);
+    node->removeChild("TurnRotation");
+    node->addChild(writeQuaternion("TurnRotation", TurnRotation));
     return true;
 }
 
@@ -33,8 +38,25 @@ bool TLMissileUnit::load(const ObjectAttributeRef& node)
     if (!TLUnit::load(boundObjectChild(node, "TLUnit", MISSILE_LOAD)))
         return false;
     bindKeys(node, true);
-    mTurnStale = true;
+    loadTurnRotation(node);
     return true;
+}
+
+void TLMissileUnit::loadTurnRotation(const ObjectAttributeRef& node)
+{
+    // A missile flying at a point turns by the rotation of its first step
+    // for the whole turn; made again from the nose it has now, it would
+    // differ from the unsaved one in its last bits and the two part.
+    // Saves without the key make it again all the same.
+    const ObjectAttributeRef saved = getChildObject(node, "TurnRotation", false);
+    const Ogre::Quaternion turn = readQuaternion(saved, Ogre::Quaternion::IDENTITY);
+    const bool usable = std::isfinite(turn.w) && OgreExt::isFinite(Ogre::Vector3(turn.x, turn.y, turn.z))
+                        && std::fabs(turn.Norm() - 1.0f) < TURN_NORM_TOLERANCE;
+    if (saved && !usable)
+        logWarning(MISSILE_LOAD, "missile '" + Name + "': 'TurnRotation' is no usable turn; made again");
+    mTurnStale = !saved || !usable;
+    if (!mTurnStale)
+        TurnRotation = turn;
 }
 
 bool TLMissileUnit::resolveUnitLinks() { return TLUnit::resolveUnitLinks(); }

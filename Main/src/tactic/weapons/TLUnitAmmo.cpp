@@ -309,13 +309,15 @@ bool TLUnitAmmo::releaseFromRack(TLPlaneUnitData& plane, TLUnit& projectile, con
     // Only the machine whose player sits there draws the cockpit's view.
     if (cockpits != nullptr && cockpits->getCurrentIndex() != -1 && cockpits->isLocalPlayersUnit())
         leaveCockpitView(projectile, *partNode, host != nullptr ? host->getCockpitRenderPass() : nullptr);
-    const bool farModel = mOwner->mLOD4Node != nullptr && mOwner->CurrentLodNode == mOwner->mLOD4Node;
-    if ((host != nullptr && host->hasNetClient()) || (partNode->getParent() != nullptr && !farModel))
+    // The piece's place is read through the unit, whichever of its models
+    // the camera's distance shows and whether or not a frame was drawn.
+    if (partNode->getParent() != nullptr)
     {
         if (mOwner->getSceneNode() != nullptr)
             mOwner->getSceneNode()->_update(true, false);
-        projectile.setPosition(partNode->_getDerivedPosition());
-        projectileNode->setOrientation(partNode->_getDerivedOrientation());
+        const TLNodePlace place = mOwner->getCurrentPlaceOf(*partNode);
+        projectile.setPosition(place.position);
+        projectileNode->setOrientation(place.orientation);
     }
     else
         projectileNode->setOrientation(mOwner->getOrientation());

@@ -141,12 +141,14 @@ protected:
             states[name] = record->UnitState;
         }
     }
-    // One logic step and the scene brought up to date, as a drawn frame
-    // leaves it: the units' places are read from the scene's nodes.
+    // One logic step, and the scene brought up to date as a drawn frame
+    // leaves it every `mDrawEvery` steps (never with 0).
     void advance()
     {
         manager->update(0.03f);
-        unitRoot->_update(true, false);
+        ++mSteps;
+        if (mDrawEvery > 0 && mSteps % mDrawEvery == 0)
+            unitRoot->_update(true, false);
     }
     // Saves at `saveAt`, or, with -1, runs until the carrier is in the
     // middle of its work and notes that step.
@@ -196,6 +198,8 @@ protected:
 
     AICommandsFactory commandKinds;
     int mFirstName = 0;
+    int mDrawEvery = 1;
+    int mSteps = 0;
 };
 } // namespace
 
@@ -221,4 +225,25 @@ TEST_F(SampleCarrierContinuationTest, aCarrierSavedWhileItLaunchesAndTakesInGoes
             }
     EXPECT_GE(launches, 2);
     EXPECT_GE(parkings, 2);
+}
+
+// A machine draws a frame after every step, after every few, or a game that
+// is not shown never does: the carrier's work and every unit's state are
+// the same step for step.
+TEST_F(SampleCarrierContinuationTest, theCarriersWorkIsTheSameWhateverFramesAreDrawn)
+{
+    const Run drawnEachStep = play(-1);
+    ASSERT_LE(drawnEachStep.savedAt, LAST_SAVE_STEP) << "the carrier was never in the middle of its work";
+    for (const int every : {0, 3})
+    {
+        SCOPED_TRACE("a frame every " + std::to_string(every) + " steps");
+        mDrawEvery = every;
+        mSteps = 0;
+        const Run other = play(-1);
+        EXPECT_EQ(drawnEachStep.savedAt, other.savedAt);
+        ASSERT_EQ(drawnEachStep.digests.size(), other.digests.size());
+        for (std::size_t i = 0; i < other.digests.size(); ++i)
+            ASSERT_EQ(drawnEachStep.digests[i], other.digests[i]) << "step " << i + 1 << " after the middle";
+        EXPECT_EQ(drawnEachStep.changes, other.changes);
+    }
 }

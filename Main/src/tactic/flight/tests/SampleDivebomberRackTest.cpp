@@ -164,6 +164,51 @@ TEST_F(SampleDivebomberRackTest, bombsLeaveFromTheFullerGroupAtTheirPiecesAndThe
     EXPECT_EQ(1, unit.getAmmo()->getAmmoCount("sample_bomb"));
 }
 
+// How near the camera stands decides which model a bomber shows, on one
+// machine only: the bombs leave the same pieces alike with either.
+TEST_F(SampleDivebomberRackTest, bombsLeaveTheirPiecesAlikeWhicheverModelTheCameraShows)
+{
+    // The shipped bomber has no far model of its own: its template is
+    // given one once the first bomber has read it in.
+    bomber("First", 1);
+    const ObjectAttributeRef shippedTemplate = manager->getTemplate("SampleDivebomber");
+    ASSERT_TRUE(shippedTemplate);
+    getChildAttribute<StringAttribute>(getChildObject(shippedTemplate, "LOD4", true), "Mesh", true)
+        ->setValue("sample_fighter.mesh");
+    TLUnit& nearBomber = bomber("Near", 1);
+    TLUnit& farBomber = bomber("Far", 1);
+    for (TLUnit* unit : {&nearBomber, &farBomber})
+    {
+        unit->setPosition(Ogre::Vector3(300, 1200, -500));
+        unit->getSceneNode()->setOrientation(Ogre::Quaternion(Ogre::Degree(-20), Ogre::Vector3::UNIT_Z)
+                                             * Ogre::Quaternion(Ogre::Degree(35), Ogre::Vector3::UNIT_Y));
+    }
+    farBomber.setLODLevel(2);
+    ASSERT_NE(nullptr, farBomber.mLOD4Node);
+    ASSERT_EQ(farBomber.mLOD4Node, farBomber.CurrentLodNode) << "the far bomber shows its far model";
+    ASSERT_EQ(nearBomber.mUnitNode, nearBomber.CurrentLodNode);
+    const struct
+    {
+        const char* what;
+        Ogre::Vector3 movedBy;
+    } releases[] = {{"first", Ogre::Vector3::ZERO}, {"after a move of both", Ogre::Vector3(40, -5, 10)},
+                    {"third", Ogre::Vector3(0, 0, 90)}};
+    for (const auto& release : releases)
+    {
+        SCOPED_TRACE(release.what);
+        nearBomber.translate(release.movedBy);
+        farBomber.translate(release.movedBy);
+        TLUnit* fromNear = nearBomber.getAmmo()->dropAmmo("sample_bomb");
+        TLUnit* fromFar = farBomber.getAmmo()->dropAmmo("sample_bomb");
+        ASSERT_NE(nullptr, fromNear);
+        ASSERT_NE(nullptr, fromFar);
+        EXPECT_EQ(fromNear->getPosition(), fromFar->getPosition());
+        EXPECT_EQ(fromNear->getOrientation(), fromFar->getOrientation());
+        EXPECT_FALSE(fromNear->getPosition().positionEquals(nearBomber.getPosition(), 0.1f))
+            << "a bomb leaves its pylon, not the bomber's centre";
+    }
+}
+
 TEST_F(SampleDivebomberRackTest, aVolleyReleasesOneBombFromEachGroupInOneCall)
 {
     TLUnit& unit = bomber("Stuka", 1);

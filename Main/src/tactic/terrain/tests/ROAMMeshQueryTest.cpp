@@ -84,6 +84,41 @@ TEST_F(ROAMMeshQuery, twelfthDifferentRayDropsTheOldest)
     EXPECT_NEAR(250.0f, mesh->rayIntersect(down(30, 300.2f, 100), false).second, 1e-3f);
 }
 
+// The screen's rays (picks, the sun's flares) are asked on one machine
+// only: they neither answer nor push out the battle's own rays.
+TEST_F(ROAMMeshQuery, raysForTheViewKeepOutOfTheBattlesAnswers)
+{
+    place(TerrainTestEngine::flatImage(256, 50.0f));
+    struct Case
+    {
+        const char* what;
+        std::vector<Ogre::Ray> battleBefore;
+        std::vector<Ogre::Ray> view;
+        Ogre::Ray battleAsks;
+        float distance;
+    };
+    std::vector<Ogre::Ray> elevenViewRays;
+    for (int i = 0; i < 11; ++i)
+        elevenViewRays.push_back(down(100.0f + 10.0f * float(i), 300, 20));
+    const Case cases[] = {
+        {"a view ray near the battle's is not its answer", {}, {down(50, 300.2f, 50)}, down(50, 300, 50), 250.0f},
+        {"eleven view rays leave the battle's answer cached", {down(60, 300, 60)}, elevenViewRays,
+         down(60, 300.2f, 60), 250.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        place(TerrainTestEngine::flatImage(256, 50.0f));
+        for (const Ogre::Ray& ray : c.battleBefore)
+            mesh->rayIntersect(ray, false);
+        for (const Ogre::Ray& ray : c.view)
+            EXPECT_TRUE(mesh->rayIntersectForView(ray, false).first);
+        const std::size_t cached = mesh->getRayCache().size();
+        EXPECT_EQ(c.battleBefore.size(), cached);
+        EXPECT_NEAR(c.distance, mesh->rayIntersect(c.battleAsks, false).second, 1e-4f);
+    }
+}
+
 TEST_F(ROAMMeshQuery, movingThePieceForgetsCachedRays)
 {
     place(TerrainTestEngine::flatImage(256, 50.0f));

@@ -3,6 +3,7 @@
 #include "NetGameDescription.h"
 #include "TLUnitDigest.h"
 #include "TLUnitWeaponView.h"
+#include "UnitSaveTestSupport.h"
 
 #include <OgreBillboard.h>
 #include <OgreBillboardSet.h>
@@ -308,6 +309,21 @@ TEST_F(TLIconManagerMarkersTest, HintsMarkTheAimAtNearbyEnemyAircraft)
         manager->remove("Target");
         manager->remove("Mine");
     }
+}
+
+TEST_F(TLIconManagerMarkersTest, AHintDrawnOnOneMachineLeavesTheTargetsSaveAsLogicLeftIt)
+{
+    TLAirUnit& mine = plane("Mine", 0, "Fighter", {0, 0, 150});
+    iconHost.playerUnit = &mine;
+    TLAirUnit& target = plane("Target", 1, "Bomber", {0, 0, -200});
+    target.Speed = Ogre::Vector3(10, 0, 0);
+    icons->setHintRangeSquared(200000);
+    icons->setTargetingHints(true);
+    const std::string undrawn = QMCC::saveTreeToText(writtenUnitNode(target));
+    frames(1);
+    ASSERT_EQ(hintCount(), 1);
+    EXPECT_FALSE(target.ShootPointValid);
+    EXPECT_EQ(QMCC::saveTreeToText(writtenUnitNode(target)), undrawn);
 }
 
 TEST_F(TLIconManagerMarkersTest, TheProfileAndANetworkGamesRulesDecideWhetherHintsShow)

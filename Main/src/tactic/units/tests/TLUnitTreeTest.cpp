@@ -372,3 +372,52 @@ TEST_F(TLUnitTreeTest, aProtectedUnitStaysOnlyWhileItIsValid)
     a()->setProtectedUnitName("Unregistered");
     EXPECT_EQ(nullptr, a()->getProtectedUnit());
 }
+
+// A gun on a ship, and a gun on an aircraft parked on that ship: each
+// hangs below its carrier's node.  Logic moves the carriers between drawn
+// frames, and a machine that draws fewer frames must read the same places.
+TEST_F(TLUnitTreeTest, aCarriedUnitStandsWhereItsCarrierStandsNowWhetherOrNotAFrameWasDrawn)
+{
+    const TLUnitRef ship = unit("Ship");
+    const TLUnitRef plane(new TLUnit("Plane", makeObjectAttribute("plain"), ship->getSceneNode()));
+    const TLUnitRef shipGun(new TLUnit("ShipGun", makeObjectAttribute("plain"), ship->getSceneNode()));
+    const TLUnitRef planeGun(new TLUnit("PlaneGun", makeObjectAttribute("plain"), plane->getSceneNode()));
+    ship->addSubUnit(plane.get());
+    ship->addSubUnit(shipGun.get());
+    plane->addSubUnit(planeGun.get());
+    plane->setPosition(Ogre::Vector3(0, 12, -40));
+    shipGun->setPosition(Ogre::Vector3(5, 8, 30));
+    planeGun->setPosition(Ogre::Vector3(2, 0, 1));
+    const Ogre::Quaternion quarter(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+    struct Case
+    {
+        const char* what;
+        Ogre::Vector3 shipAt;
+        Ogre::Quaternion shipTurn;
+        Ogre::Quaternion planeTurn;
+    };
+    const Case cases[] = {
+        {"the ship sails on", Ogre::Vector3(300, 0, -20), Ogre::Quaternion::IDENTITY, Ogre::Quaternion::IDENTITY},
+        {"the ship turns", Ogre::Vector3(300, 0, -20), quarter, Ogre::Quaternion::IDENTITY},
+        {"the parked plane is turned on the deck", Ogre::Vector3(310, 0, -20), quarter, quarter},
+    };
+    // A frame drawn once at the start, none after.
+    world.root()->_update(true, false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ship->setPosition(c.shipAt);
+        ship->getSceneNode()->setOrientation(c.shipTurn);
+        plane->getSceneNode()->setOrientation(c.planeTurn);
+        const Ogre::Vector3 planeAt = c.shipAt + c.shipTurn * Ogre::Vector3(0, 12, -40);
+        const Ogre::Vector3 shipGunAt = c.shipAt + c.shipTurn * Ogre::Vector3(5, 8, 30);
+        const Ogre::Vector3 planeGunAt = planeAt + c.shipTurn * c.planeTurn * Ogre::Vector3(2, 0, 1);
+        EXPECT_TRUE(plane->getPosition().positionEquals(planeAt, 1e-3f)) << plane->getPosition();
+        EXPECT_TRUE(shipGun->getPosition().positionEquals(shipGunAt, 1e-3f)) << shipGun->getPosition();
+        EXPECT_TRUE(planeGun->getPosition().positionEquals(planeGunAt, 1e-3f)) << planeGun->getPosition();
+        // What a drawn frame then computes is what logic read, to the bit.
+        const Ogre::Vector3 undrawn = planeGun->getPosition();
+        world.root()->_update(true, false);
+        EXPECT_EQ(undrawn, planeGun->getSceneNode()->_getDerivedPosition());
+    }
+}

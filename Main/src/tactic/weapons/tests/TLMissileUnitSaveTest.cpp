@@ -1,5 +1,6 @@
 #include "MissileTestSupport.h"
 #include "UnitSaveTestSupport.h"
+#include "ValueReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,20 @@ protected:
         flown.initFlight(true);
         return flown;
     }
+    // The same rocket sent at a point of the sea 2 km away, off the plane
+    // its nose starts in.
+    TLMissileUnit& launchAtPoint(const std::string& name, const Ogre::Vector3& nose)
+    {
+        defineMissile(name);
+        defineAmmo(name, "Missile", 12.0, 400);
+        TLUnit& launcher = makeLauncher(Ogre::Vector3(0, 30, 0));
+        launcher.Experience = 5.02f;
+        launcher.PointAttack = Ogre::Vector3(1800, 0, 900);
+        TLMissileUnit& flown = makeMissile(name, Ogre::Vector3(0, 30, 0), nose);
+        flown.setUnitWhoThrowBomb(&launcher);
+        flown.initFlight(true);
+        return flown;
+    }
 };
 
 const char* const MISSILE_KEYS[] = {
@@ -36,7 +51,7 @@ const char* const MISSILE_KEYS[] = {
     "MaxDamage", "CurrentSpeed", "CoeffSpeed", "StartPoint", "DAngleRotate", "OnDirectWay", "FlyToHeight",
     "FlyDirect", "DRange", "IsVertical", "StartFromAir", "AngularSpeed", "AngularAcceleration",
     "AngularAcceleration_prv", "LinearAcceleration", "LinearAcceleration_prv", "Controls", "CM", "CM_", "IMoments",
-    "LinearSpeed", "IsControlXAxis"};
+    "LinearSpeed", "IsControlXAxis", "TurnRotation"};
 
 // Bit for bit: a peer that loaded the battle and one that never saved it
 // must compute the same flight, and the least difference grows with every
@@ -94,6 +109,74 @@ TEST_F(TLMissileUnitSaveTest, aMissileSavedInFlightLoadsAndFliesOnAlike)
                 << flown.getOrientation();
             ASSERT_EQ(loaded.CurrentSpeed, flown.CurrentSpeed) << c.when << " step " << step;
         }
+    }
+}
+
+// A missile flying at a point keeps the turn of its first step for the
+// whole turn: one saved on its way round flies on as the unsaved one.
+TEST_F(TLMissileUnitSaveTest, aMissileTurningTowardsAPointFliesOnBitForBitAfterALoad)
+{
+    const float tilt = Ogre::Degree(3.0f).valueRadians();
+    const struct
+    {
+        const char* what;
+        Ogre::Vector3 nose;
+        int stepsIntoTheTurn;
+    } cases[] = {
+        {"climbed, then turning down", Ogre::Vector3(std::sin(tilt), std::cos(tilt), 0.0f), 5},
+        {"climbed, late in the turn", Ogre::Vector3(std::sin(tilt), std::cos(tilt), 0.0f), 25},
+        {"flown straight, then turning aside", Ogre::Vector3(0.2f, 0.0f, -1.0f), 5},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = uniqueTemplate("R");
+        TLMissileUnit& flown = launchAtPoint(name, c.nose);
+        ASSERT_EQ(flown.Target, nullptr) << c.what;
+        ASSERT_GT(stepUntil(flown, 3000, [&] { return flown.FlyToHeight <= 0.0f && flown.FlyDirect <= flown.MissileSelfFlyRange && !flown.OnDirectWay; }), 0) << c.what;
+        for (int step = 0; step < c.stepsIntoTheTurn; ++step)
+            fly(flown);
+        ASSERT_FALSE(flown.OnDirectWay) << c.what << ": still turning when saved";
+        const ObjectAttributeRef node = writtenUnitNode(flown);
+        TLMissileUnit& loaded = makeMissile(name, Ogre::Vector3(0, 0, 0));
+        ASSERT_TRUE(loaded.load(node)) << c.what;
+        ASSERT_TRUE(loaded.resolveUnitLinks()) << c.what;
+        for (int step = 1; step <= 600 && !flown.isDead(); ++step)
+        {
+            fly(flown);
+            fly(loaded);
+            ASSERT_EQ(loaded.isDead(), flown.isDead()) << c.what << " step " << step;
+            ASSERT_TRUE(missileSaveSameBits(loaded.getOrientation().ptr(), flown.getOrientation().ptr(), 4))
+                << c.what << " step " << step << ": " << loaded.getOrientation() << " against "
+                << flown.getOrientation();
+            ASSERT_TRUE(missileSaveSameBits(loaded.getPosition().ptr(), flown.getPosition().ptr(), 3))
+                << c.what << " step " << step;
+        }
+    }
+}
+
+// A saved turn that is no turn is made again from the saved aim, as a save
+// without one is.
+TEST_F(TLMissileUnitSaveTest, aSavedTurnThatIsNoTurnIsMadeAgain)
+{
+    const std::string name = uniqueTemplate("R");
+    TLMissileUnit& flown = launchAtPoint(name, Ogre::Vector3(0.2f, 0.0f, -1.0f));
+    ASSERT_GT(stepUntil(flown, 3000, [&] { return !flown.OnDirectWay && flown.FlyDirect <= flown.MissileSelfFlyRange; }), 0);
+    const ObjectAttributeRef withoutTurn = writtenUnitNode(flown);
+    withoutTurn->removeChild("TurnRotation");
+    TLMissileUnit& remade = makeMissile(name, Ogre::Vector3(0, 0, 0));
+    ASSERT_TRUE(remade.load(withoutTurn));
+    fly(remade);
+    const Ogre::Quaternion garbage[] = {Ogre::Quaternion(2, 0, 0, 0), Ogre::Quaternion(std::nanf(""), 0, 0, 0)};
+    for (const Ogre::Quaternion& turn : garbage)
+    {
+        const ObjectAttributeRef node = writtenUnitNode(flown);
+        node->removeChild("TurnRotation");
+        node->addChild(writeQuaternion("TurnRotation", turn));
+        TLMissileUnit& loaded = makeMissile(name, Ogre::Vector3(0, 0, 0));
+        ASSERT_TRUE(loaded.load(node));
+        fly(loaded);
+        EXPECT_TRUE(missileSaveSameBits(loaded.getOrientation().ptr(), remade.getOrientation().ptr(), 4))
+            << turn << ": " << loaded.getOrientation() << " against " << remade.getOrientation();
     }
 }
 

@@ -13,7 +13,7 @@
 //   tactic_level_peer join <port file> <output> <frame ms> <cycles> <log dir>
 //                     [draw after cycle | orders | battle | frags | weather | weather-without-rain | trees |
 //                      trees-hidden | houses | houses-off | pilots | gunner | placer | speed-key | commander |
-//                      crew | nudge <cycle>]
+//                      crew | nudge <cycle> | battle-views]
 //   tactic_level_peer save|resume ...   (PeerRestart.h: one machine, no network)
 //
 // The host writes its server's port into the port file; the joiner waits
@@ -65,7 +65,9 @@
 // cruiser's anti-aircraft gun and fires, with clicks and keys through the
 // window system (PeerCrew.h); each cycle's line is followed by the players'
 // selections, the deck and the guest's gun, and the output ends with the
-// fighters launched.  Exit code 0 when the battle ran its
+// fighters launched.  "battle-views" is the guest's "battle" seen its own
+// way: a smaller window, a frame drawn only now and then, and a camera that
+// follows one unit after another (PeerViews.h).  Exit code 0 when the battle ran its
 // cycles (and in a battle, every order could be given), 1 otherwise (the
 // reason on standard error).
 
@@ -75,6 +77,7 @@
 #include "PeerPilots.h"
 #include "PeerPlacer.h"
 #include "PeerSpeedKey.h"
+#include "PeerViews.h"
 #include "PeerRestart.h"
 #include "StagedGame.h"
 #include "TLLoopbackGame.h"
@@ -175,6 +178,7 @@ struct PeerOptions
     bool speedKey = false;
     bool commander = false;
     bool crew = false;
+    bool views = false;
 
     const char* mission() const
     {
@@ -213,7 +217,7 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
     if (argc < 7 || (std::string(argv[1]) != "host" && std::string(argv[1]) != "join"))
         return fail("usage: host|join <port file> <output> <frame ms> <cycles> <log dir> "
                     "[draw after cycle | orders | battle | weather | weather-without-rain | trees | trees-hidden | "
-                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew | nudge <cycle>]");
+                    "houses | houses-off | pilots | gunner | placer | speed-key | commander | crew | nudge <cycle> | battle-views]");
     options.host = std::string(argv[1]) == "host";
     options.portFile = argv[2];
     options.output = argv[3];
@@ -229,6 +233,8 @@ bool parseOptions(int argc, char** argv, PeerOptions& options)
         options.frags = std::string(argv[7]) == "frags";
         options.crew = std::string(argv[7]) == "crew";
     }
+    else if (argc > 7 && std::string(argv[7]) == "battle-views")
+        options.battle = options.views = true;
     else if (argc > 7 && std::string(argv[7]).rfind("weather", 0) == 0)
     {
         options.weather = true;
@@ -701,6 +707,9 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     std::unique_ptr<peer_crew::Crew> crew;
     if (options.crew)
         crew = std::make_unique<peer_crew::Crew>(*game.level, game.window(), options.host);
+    std::unique_ptr<peer_views::GuestViews> views;
+    if (options.views)
+        views = std::make_unique<peer_views::GuestViews>(*game.level);
     std::int32_t lastCycle = -1;
     if (options.weather)
         writeWeather(output, *game.level);
@@ -720,7 +729,10 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
         bool drawn = commander == nullptr || commander->draws(lastCycle);
         if (crew)
             drawn = crew->draws(lastCycle) || battleOrders.draws(lastCycle);
-        if (!(drawn ? game.frame() : game.step()))
+        if (views)
+            drawn = views->draws();
+        const bool ran = drawn ? game.frame() : views ? game.stepUndrawn() : game.step();
+        if (!ran)
             return fail("the battle's frame loop ended");
         if (client.getCurrentCycle() == cycle)
         {
@@ -742,6 +754,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
             return false;
         if (pilots != nullptr)
             pilots->play(cycle);
+        if (views)
+            views->look(cycle);
         if (gunner != nullptr)
         {
             gunner->write(output, cycle);
@@ -799,6 +813,8 @@ bool playBattle(StagedGame& game, const PeerOptions& options, peer_pilots::Pilot
     if (!options.battle)
         return true;
     writeBattleEnd(output, *game.level);
+    if (views)
+        views->writeEnd(std::cerr);
     if (crew)
     {
         crew->writeEnd(output);
@@ -844,10 +860,11 @@ bool handOverDeployment(StagedGame& game, int player)
 
 bool runPeer(const PeerOptions& options)
 {
-    StagedGame game;
+    StagedGame game(false, options.views ? StagedGame::SMALL_WINDOW : StagedGame::WINDOW);
     if (!game.ready())
         return fail("the game could not be set up in the staged installation");
     game.frameMs = options.frameMs;
+    std::cerr << "window: " << game.window().getWidth() << " x " << game.window().getHeight() << std::endl;
     if (options.withoutRain)
     {
         Ogre::ParticleSystemManager& particles = Ogre::ParticleSystemManager::getSingleton();

@@ -4,7 +4,7 @@
 # the host changes the game speed and pauses on the way.  Lock-step play
 # must give both the same battle in every cycle.
 #
-#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|nudge|battle|crew|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
+#   lockstep_peers.sh <tactic_level_peer> <work folder> same|orders|split|nudge|battle|crew|views|frags|weather|trees|houses|pilots|gunner|placer|speed-key|commander
 #   lockstep_peers.sh <tactic_level_peer> <work folder> restart-save
 #   lockstep_peers.sh <tactic_level_peer> <work folder> restart|restart-compressed <saved folder>
 #
@@ -94,6 +94,15 @@
 #        sea's point, the torpedo bomber took the destroyer as its target,
 #        the rocket and missile aircraft the cruiser with their attack
 #        orders, and Stop dropped the ships' goal.
+# views: the battle's plan for QM_LOCKSTEP_VIEWS_CYCLES cycles (1500 unless
+#        set), in which the guest looks at it his own way: a smaller window,
+#        a frame drawn only every third time (the others step the battle
+#        without bringing the scene up to date), and his overview camera
+#        going to one unit after another, near enough for their full models,
+#        and between them standing high over a corner, from where every unit
+#        shows its far model: as battle, the two windows differ, and the
+#        guest's camera went near at least five units, stood at the corner,
+#        and drew units at their far and at their full models.
 # restart-save: no network: one process plays the sample battle from the
 #        seed 4711 to step 2500 (QM_RESTART_SAVE_STEP), writes its save file
 #        plain ("battle.sav") and compressed ("battle.sav.gz") and plays on
@@ -144,6 +153,11 @@ elif [ "$mode" = battle ]; then
     cycles=${QM_LOCKSTEP_BATTLE_CYCLES:-300}
     limit=$((cycles * 2 / 5 + 300))
     extra=(battle)
+    host_extra=(battle)
+elif [ "$mode" = views ]; then
+    cycles=${QM_LOCKSTEP_VIEWS_CYCLES:-1500}
+    limit=$((cycles * 2 / 5 + 300))
+    extra=(battle-views)
     host_extra=(battle)
 elif [ "$mode" = crew ]; then
     cycles=${QM_LOCKSTEP_CREW_CYCLES:-1500}
@@ -317,7 +331,24 @@ expect_crew() {
     crew_line $((cycles - 1)) | grep -q ' held - ' || fail "the cruiser was not given back: $(crew_line $((cycles - 1)))"
 }
 
-if [ "$mode" = battle ] || [ "$mode" = crew ]; then
+# The guest's own look at the battle, on top of the battle's checks.
+expect_views() {
+    host_window=$(grep -m 1 '^window: ' "$work/host.err")
+    guest_window=$(grep -m 1 '^window: ' "$work/join.err")
+    [ -n "$host_window" ] && [ "$host_window" != "$guest_window" ] ||
+        fail "the windows do not differ: '$host_window' and '$guest_window'"
+    views=$(grep -m 1 '^views: ' "$work/join.err")
+    [ -n "$views" ] || fail "the guest wrote nothing of what it looked at"
+    visited=$(echo "${views#*near}" | wc -w)
+    [ "$visited" -ge 5 ] || fail "the guest's camera went near few units: $views"
+    echo "$views" | grep -q 'corner [1-9]' || fail "the guest never stood at the corner: $views"
+    echo "$views" | grep -q 'far models up to [1-9]' || fail "the guest never showed a far model: $views"
+    echo "$views" | grep -q 'full models up to [1-9]' || fail "the guest never showed a full model: $views"
+    echo "$views" | grep -q 'drawn 0 ' && fail "the guest drew no frame: $views"
+    echo "$views"
+}
+
+if [ "$mode" = battle ] || [ "$mode" = crew ] || [ "$mode" = views ]; then
     expect_in_step
     for log in host join; do
         grep -q 'Received != aCount' "$work/$log.log" && fail "the $log's count check reported"
@@ -345,6 +376,11 @@ if [ "$mode" = battle ] || [ "$mode" = crew ]; then
     for part in digest: PlayerLosses: EnemyLosses: frags: deaths:; do
         grep -q "^$part" "$work/host.txt" || fail "the host wrote no $part"
     done
+    if [ "$mode" = views ]; then
+        expect_views
+        echo "the guest with its own window, frames and camera fought the battle in step for $cycles cycles"
+        exit 0
+    fi
     if [ "$mode" = crew ]; then
         expect_crew
         echo "the host launched from the carrier and the guest fired the cruiser's gun in step for $cycles cycles"
