@@ -17,7 +17,6 @@ class SLBase;
 class SLPlayer;
 class SLProduction;
 class SLTechnology;
-class SLUnit;
 
 // A player's economy: the stock of money and raw materials, the stock at the
 // last day boundary and the day's balance, the income of the current and the
@@ -118,8 +117,7 @@ public:
     // or nothing of it is left to order.
     bool fitOrderToBalance(const ObjectAttributeRef& order) const;
     // The computer player's units take, without cost, the best modification
-    // of their type that the player may build now; a unit of another model
-    // than that one takes the best of its own model.
+    // of their type that the player may build now.
     void aiMakeModificationsAfterResearchDone();
     // A player other than the local one, or the local one while the
     // home-country AI is switched on: it buys and refits by itself.
@@ -211,10 +209,6 @@ private:
     void readWarProfiles();
     std::vector<std::int32_t> countUnitsByType(std::size_t typeCount) const;
     bool orderBatches(const std::string& kind, const std::string& modification, std::int32_t need);
-    // The variant a refit gives the unit, "" for none, from the best of its
-    // type; the best of other models are kept in `bestByModel`.
-    std::string refitPath(const SLUnit& unit, const std::string& typeBest,
-                          std::map<std::string, std::string>& bestByModel) const;
     void addNewestVariant(const std::string& prototype, std::int32_t year, bool checkAiYear,
                           std::multimap<std::int32_t, std::string>& candidates) const;
 

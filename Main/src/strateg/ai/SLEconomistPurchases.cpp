@@ -229,7 +229,6 @@ void SLEconomist::aiMakeModificationsAfterResearchDone()
         return;
     const std::uint8_t country = theSLMainAI->getCountryId(mPlayer.getName());
     std::map<std::int32_t, std::string> bestByType;
-    std::map<std::string, std::string> bestByModel;
     std::vector<SharedRef<SLUnit>> units;
     theSLUnitManager->getAllUnits(units);
     for (const SharedRef<SLUnit>& unit : units)
@@ -243,7 +242,9 @@ void SLEconomist::aiMakeModificationsAfterResearchDone()
                        .emplace(type, theSLUnitManager->getBestModification(
                                           country, theSLUnitManager->getTypeName(type), true, true))
                        .first;
-        const std::string path = refitPath(*unit, best->second, bestByModel);
+        const std::string& path = best->second;
+        // Only the variant's name is compared: a unit on a variant of that
+        // name keeps it, whichever prototype it was made from.
         if (path.empty() || unit->getModificationName() == path.substr(path.rfind('.') + 1))
             continue;
         const ObjectAttributeRef modification =
@@ -253,21 +254,4 @@ void SLEconomist::aiMakeModificationsAfterResearchDone()
         else
             logError("SLEconomist::aiMakeModificationsAfterResearchDone", "Invalid modName " + path);
     }
-}
-
-// A refit changes a unit's fittings, never its hull: a variant of another
-// model would leave the unit a hull of one model with another's fittings,
-// and its save, which names its own model, would find another variant.
-std::string SLEconomist::refitPath(const SLUnit& unit, const std::string& typeBest,
-                                   std::map<std::string, std::string>& bestByModel) const
-{
-    const std::string bestModel = typeBest.substr(0, typeBest.rfind('.'));
-    const std::size_t tableEnd = bestModel.rfind('.');
-    if (typeBest.empty() || tableEnd == std::string::npos || bestModel.substr(tableEnd + 1) == unit.getModelName())
-        return typeBest;
-    const std::string own = bestModel.substr(0, tableEnd + 1) + unit.getModelName();
-    auto found = bestByModel.find(own);
-    if (found == bestByModel.end())
-        found = bestByModel.emplace(own, chooseModification({own}, true, true)).first;
-    return found->second;
 }

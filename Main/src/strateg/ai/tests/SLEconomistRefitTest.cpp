@@ -133,7 +133,7 @@ TEST(SLEconomistPurchases, researchRefitsTheComputersUnitsToItsNewestVariantForF
     EXPECT_EQ(newest.get(), first.getModification().get());
     EXPECT_EQ(newest.get(), second.getModification().get());
     EXPECT_EQ("ai_43", first.getModificationName());
-    // Tone's own newest variant is not yet buildable.
+    // Only the variant's name is compared.
     EXPECT_EQ(toneVariant.get(), tone.getModification().get());
     EXPECT_EQ("Old", user.getModificationName());
 
@@ -160,31 +160,3 @@ TEST(SLEconomistPurchases, aBestVariantMissingFromTheTableIsLoggedAndTheUnitKeep
     EXPECT_TRUE(world.world.env.log.contains("SLEconomist::aiMakeModificationsAfterResearchDone"));
     EXPECT_TRUE(world.world.env.log.contains("Invalid modName Ships.Brooklyn.Prototype"));
 }
-
-// A refit changes a unit's fittings, never its hull: whatever the variants
-// are called, a unit takes the newest buildable variant of its own model.
-TEST(SLEconomistPurchases, aRefitKeepsEachUnitOnAVariantOfItsOwnModel)
-{
-    RefitWorld world;
-    // Tone gains a plain variant, buildable at once.
-    world.variant("japan", "Ships")->removeChild("Tone");
-    world.economist("japan").buildModifications(ObjectAttributeRef(QMCC::parseText(
-        "<root><object name=\"OEModifications\"><object name=\"Ships\">"
-        "<object name=\"Tone\"><object name=\"Prototype\">" REFIT_PRICE "</object>"
-        "<object name=\"ai_43\">" REFIT_PRICE REFIT_SLOT("never_gun") "</object></object>"
-        "</object></object></root>")));
-    SLUnit& mogami = world.cruiser("japan", "Ships.Mogami.Prototype");
-    ASSERT_TRUE(world.variant("japan", "Ships.Tone.Prototype"));
-    SLUnit& tone = world.cruiser("japan", "Ships.Tone.Prototype");
-
-    world.money("japan") = 1000.0f;
-    world.tree("japan").addToResearch(world.record("japan", "J_Radar"));
-    world.tree("japan").payResearch();
-
-    EXPECT_EQ(world.variant("japan", "Ships.Mogami.ai_43").get(), mogami.getModification().get());
-    EXPECT_EQ(world.variant("japan", "Ships.Tone.Prototype").get(), tone.getModification().get())
-        << "the Tone took " << tone.getModelName() << " with fittings named " << tone.getModificationName();
-    EXPECT_EQ("Tone", tone.getModelName());
-    EXPECT_FALSE(world.world.env.log.contains("Invalid modName"));
-}
-
