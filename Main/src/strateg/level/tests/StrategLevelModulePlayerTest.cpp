@@ -755,6 +755,10 @@ TEST_F(CampaignPlayerLooks, aFormationsFlagsStandOverItRightAfterAQuickLoad)
 {
     press(SDL_SCANCODE_SPACE);
     ASSERT_EQ(0, theSLDateTime->getScale());
+    // The weather's clouds drift on in a pause, behind the flags too: the
+    // player's W takes them off the map, so the pictures differ by the flags
+    // alone however long the machine takes between them.
+    pressQuickKey(SDL_SCANCODE_W);
     frames(5);
     const std::vector<std::array<int, 4>> before = shownPanelBoxes(window());
     ASSERT_FALSE(before.empty()) << "the formation shows its flags";

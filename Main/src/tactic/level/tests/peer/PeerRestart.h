@@ -119,6 +119,9 @@ inline bool resumeFromFile(int argc, char** argv)
         return restartFailed("the save was refused: " + reason);
     game.level->setSavedBattle(section);
     game.activate();
+    // The saving run watched the fight past its end; a loaded battle reads
+    // the mission's script again and must be told again.
+    sample_fight::watchPastTheEnd(game);
     digests.startAfter(game.level->getOnFrameStartedCount());
     std::cerr << "tactic_level_peer: resumed at step " << game.level->getOnFrameStartedCount() << std::endl;
     digests.watch(game);
