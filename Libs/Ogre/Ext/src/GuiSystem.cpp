@@ -16,6 +16,7 @@
 #include "OgreExt/LayerLog.h"
 
 #include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
 #include <algorithm>
@@ -58,6 +59,11 @@ GuiSystem::GuiSystem()
 
 GuiSystem::~GuiSystem()
 {
+    if (mTooltipOverlay != nullptr && Ogre::OverlayManager::getSingletonPtr() != nullptr)
+    {
+        mTooltipOverlay->clear();
+        Ogre::OverlayManager::getSingleton().destroy(mTooltipOverlay);
+    }
     mKeepers.clear();
     msSingleton = nullptr;
 }
@@ -217,8 +223,35 @@ void GuiSystem::setTooltipGui(GuiElement* element, MouseMotionListener* listener
         target.removeMouseMotionListener(mTooltipListener);
         target.addMouseMotionListener(listener);
     }
+    drawTooltip(element);
     mTooltip = element;
     mTooltipListener = listener;
+}
+
+// The engine draws an element only inside an overlay, and a tooltip made
+// from a template belongs to none.
+void GuiSystem::drawTooltip(GuiElement* element)
+{
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    if (overlays == nullptr)
+        return;
+    if (mTooltipOverlay == nullptr)
+    {
+        mTooltipOverlay = overlays->getByName(TOOLTIP_OVERLAY);
+        if (mTooltipOverlay == nullptr)
+            mTooltipOverlay = overlays->create(TOOLTIP_OVERLAY);
+        mTooltipOverlay->setZOrder(MAX_OVERLAY_Z - 1);
+    }
+    if (mTooltipDrawn != nullptr)
+        mTooltipOverlay->remove2D(mTooltipDrawn);
+    mTooltipDrawn = nullptr;
+    auto* container = element != nullptr ? dynamic_cast<Ogre::OverlayContainer*>(element->getOverlayElement()) : nullptr;
+    if (container != nullptr && container->getParent() == nullptr)
+    {
+        mTooltipOverlay->add2D(container);
+        mTooltipDrawn = container;
+    }
+    mTooltipOverlay->show();
 }
 
 Ogre::Overlay* GuiSystem::cursorOverlay()
@@ -272,7 +305,12 @@ void GuiSystem::_update()
 
 void GuiSystem::_notifyElementDestroyed(GuiElement* element)
 {
-    if (element == mTooltip)
-        setTooltipGui(nullptr, nullptr);
+    if (element != mTooltip)
+        return;
+    // The element is half destroyed already: the overlay only forgets it.
+    if (mTooltipOverlay != nullptr)
+        mTooltipOverlay->clear();
+    mTooltipDrawn = nullptr;
+    setTooltipGui(nullptr, nullptr);
 }
 }
