@@ -47,13 +47,13 @@ std::array<float, 2> smoke(float u, float v)
     return {light, body * grain};
 }
 
-// A flame: a bright core whose light and cover fall off together, ragged
-// towards its top.
+// A flame: a bright core in the flame's full colour whose light and cover
+// fall off together towards a ragged rim.
 std::array<float, 2> flame(float u, float v)
 {
     const float r = std::hypot(u, v * (v < 0.0f ? 0.8f : 1.1f));
     const float ragged = 0.12f * (smoothNoise(u * 5.0f, v * 5.0f, 3) - 0.5f);
-    const float cover = 1.0f - smoothStep(0.0f, 0.85f, r + ragged);
+    const float cover = 1.0f - smoothStep(0.5f, 0.95f, r + ragged);
     return {0.75f + 0.25f * cover, cover * cover * (3.0f - 2.0f * cover)};
 }
 
