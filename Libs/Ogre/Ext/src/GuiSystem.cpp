@@ -59,11 +59,12 @@ GuiSystem::GuiSystem()
 
 GuiSystem::~GuiSystem()
 {
-    if (mTooltipOverlay != nullptr && Ogre::OverlayManager::getSingletonPtr() != nullptr)
-    {
-        mTooltipOverlay->clear();
-        Ogre::OverlayManager::getSingleton().destroy(mTooltipOverlay);
-    }
+    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr())
+        if (Ogre::Overlay* tooltips = overlays->getByName(TOOLTIP_OVERLAY))
+        {
+            tooltips->clear();
+            overlays->destroy(tooltips);
+        }
     mKeepers.clear();
     msSingleton = nullptr;
 }
@@ -228,30 +229,48 @@ void GuiSystem::setTooltipGui(GuiElement* element, MouseMotionListener* listener
     mTooltipListener = listener;
 }
 
+namespace
+{
+// Whether an overlay holds the container at its top level; an element the
+// program placed itself is drawn there already.
+bool inAnOverlay(Ogre::OverlayManager& overlays, const Ogre::OverlayContainer* container)
+{
+    auto all = overlays.getOverlayIterator();
+    while (all.hasMoreElements())
+    {
+        const Ogre::Overlay::OverlayContainerList& top = all.getNext()->get2DElements();
+        if (std::find(top.begin(), top.end(), container) != top.end())
+            return true;
+    }
+    return false;
+}
+}
+
 // The engine draws an element only inside an overlay, and a tooltip made
-// from a template belongs to none.
+// from a template belongs to none.  The overlay is looked up by name each
+// time: whoever owns the overlay system may have destroyed every overlay.
 void GuiSystem::drawTooltip(GuiElement* element)
 {
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     if (overlays == nullptr)
         return;
-    if (mTooltipOverlay == nullptr)
+    Ogre::Overlay* overlay = overlays->getByName(TOOLTIP_OVERLAY);
+    if (overlay == nullptr)
     {
-        mTooltipOverlay = overlays->getByName(TOOLTIP_OVERLAY);
-        if (mTooltipOverlay == nullptr)
-            mTooltipOverlay = overlays->create(TOOLTIP_OVERLAY);
-        mTooltipOverlay->setZOrder(MAX_OVERLAY_Z - 1);
+        overlay = overlays->create(TOOLTIP_OVERLAY);
+        overlay->setZOrder(MAX_OVERLAY_Z - 1);
     }
-    if (mTooltipDrawn != nullptr)
-        mTooltipOverlay->remove2D(mTooltipDrawn);
+    const Ogre::Overlay::OverlayContainerList& drawn = overlay->get2DElements();
+    if (mTooltipDrawn != nullptr && std::find(drawn.begin(), drawn.end(), mTooltipDrawn) != drawn.end())
+        overlay->remove2D(mTooltipDrawn);
     mTooltipDrawn = nullptr;
     auto* container = element != nullptr ? dynamic_cast<Ogre::OverlayContainer*>(element->getOverlayElement()) : nullptr;
-    if (container != nullptr && container->getParent() == nullptr)
+    if (container != nullptr && container->getParent() == nullptr && !inAnOverlay(*overlays, container))
     {
-        mTooltipOverlay->add2D(container);
+        overlay->add2D(container);
         mTooltipDrawn = container;
     }
-    mTooltipOverlay->show();
+    overlay->show();
 }
 
 Ogre::Overlay* GuiSystem::cursorOverlay()
@@ -308,8 +327,9 @@ void GuiSystem::_notifyElementDestroyed(GuiElement* element)
     if (element != mTooltip)
         return;
     // The element is half destroyed already: the overlay only forgets it.
-    if (mTooltipOverlay != nullptr)
-        mTooltipOverlay->clear();
+    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr())
+        if (Ogre::Overlay* tooltips = overlays->getByName(TOOLTIP_OVERLAY))
+            tooltips->clear();
     mTooltipDrawn = nullptr;
     setTooltipGui(nullptr, nullptr);
 }

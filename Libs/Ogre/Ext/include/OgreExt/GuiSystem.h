@@ -112,7 +112,6 @@ private:
     std::map<Ogre::Overlay*, Ogre::ushort> mZBeforeModal;
     GuiElement* mTooltip = nullptr;
     MouseMotionListener* mTooltipListener = nullptr;
-    Ogre::Overlay* mTooltipOverlay = nullptr;
     // The tooltip's container while the tooltip overlay holds it.
     Ogre::OverlayContainer* mTooltipDrawn = nullptr;
     int mLastViewportWidth = -1;
