@@ -327,6 +327,10 @@ private:
             mDestinationWhenClicked = ship->getFinalTargetPoint();
         player_hands::click(*stop);
         mStopPending = true;
+        // The Stop takes the guns' targets at once; free again, they may
+        // pick one of their own in the frame's steps, as they are allowed to.
+        if (const auto* ship = dynamic_cast<const TLShip*>(unitNamed(mGame, "Destroyer1").get()))
+            mRun.destroyer.gunsWithoutTarget = gunsHoldNoTarget(*ship);
     }
 
     void noteDestroyer()
@@ -346,7 +350,11 @@ private:
             !sailing(*ship) || !mDestinationWhenClicked || ship->getFinalTargetPoint() != *mDestinationWhenClicked;
         after.attackPointCleared = ship->PointAttack == Ogre::Vector3::ZERO;
         after.protectedCleared = !ship->hasProtectedUnit();
-        after.gunsWithoutTarget = std::none_of(ship->SubUnits.begin(), ship->SubUnits.end(), [](const TLUnit* sub) {
+    }
+
+    static bool gunsHoldNoTarget(const TLShip& ship)
+    {
+        return std::none_of(ship.SubUnits.begin(), ship.SubUnits.end(), [](const TLUnit* sub) {
             return sub != nullptr && sub->isCannon() && sub->Target != nullptr;
         });
     }
