@@ -26,7 +26,9 @@ class NetDescriptionReader : public Thread
 {
 public:
     // The message the block holds, or null when it holds none.
-    using Done = std::function<void(NetPlayerId sender, const NetMessageRef& message)>;
+    // Takes the message over: the reader keeps no reference to it, so the
+    // last release happens where `done` lets it go.
+    using Done = std::function<void(NetPlayerId sender, NetMessageRef message)>;
 
     explicit NetDescriptionReader(Done done) : mDone(std::move(done)) {}
     ~NetDescriptionReader() override;

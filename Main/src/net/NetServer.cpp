@@ -60,7 +60,7 @@ private:
 
 NetServer::NetServer(const TextSource& texts)
     : mTexts(texts),
-      mReader([this](NetPlayerId sender, const NetMessageRef& message) { onDescriptionRead(sender, message); }),
+      mReader([this](NetPlayerId sender, NetMessageRef message) { onDescriptionRead(sender, std::move(message)); }),
       mSession(*this),
       mPingThread(std::make_unique<PingThread>(*this))
 {
@@ -667,13 +667,17 @@ void NetServer::waitBehindReading(NetPlayerId sender, const std::uint8_t* data, 
 
 // On the reader's thread.  The sender's blocks that waited are handled in
 // order up to his next description, which goes to the reader in turn.
-void NetServer::onDescriptionRead(NetPlayerId sender, const NetMessageRef& message)
+void NetServer::onDescriptionRead(NetPlayerId sender, NetMessageRef message)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     // He left, or the server closed, while it was read.
     if (mWaitingForReader.count(sender) == 0)
         return;
     handleMessage(sender, message, NMT_PLAYER_DESCRIPTION);
+    // The player list now shares the description's parts, whose counts are
+    // plain integers: the message lets go of them under the lock, before any
+    // other thread can copy the list, as the network thread's own messages do.
+    message = NetMessageRef();
     for (;;)
     {
         const auto waiting = mWaitingForReader.find(sender);

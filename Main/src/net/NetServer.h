@@ -195,7 +195,7 @@ private:
     void handleBlock(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
     void handleMessage(NetPlayerId sender, const NetMessageRef& message, std::uint16_t type);
     void waitBehindReading(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
-    void onDescriptionRead(NetPlayerId sender, const NetMessageRef& message);
+    void onDescriptionRead(NetPlayerId sender, NetMessageRef message);
     bool isOverLobbyLimit(NetPlayerId sender, const std::uint8_t* data, std::size_t size);
     void receive(NetPlayerId sender, NetMessage& message);
     void receivePlayerDescription(NetPlayerId sender, NetMsgPlayerDescription& message);
