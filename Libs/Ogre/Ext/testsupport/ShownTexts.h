@@ -28,7 +28,7 @@ inline void collect(Ogre::OverlayElement& element, std::vector<std::string>& tex
     // their low bytes do here, as a text id is plain ASCII.
     if (const OgreExt::GuiElement* gui = OgreExt::GuiElement::from(&element))
     {
-        const StringW wide = gui->getCaptionW();
+        const OgreExt::StringW wide = gui->getCaptionW();
         const std::string narrow(wide.begin(), wide.end());
         if (!wide.empty() && narrow != caption)
             texts.push_back(element.getName() + ": " + narrow);
