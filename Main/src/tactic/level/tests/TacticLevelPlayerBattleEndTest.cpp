@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace player_battle_end
 {
@@ -38,6 +40,15 @@ const float TEXT_RIGHT = 736.0f / WIDTH;
 const float TEXT_BOTTOM = 320.0f / HEIGHT;
 // "S_Continue", the box's No.
 const Ogre::Vector2 CONTINUE(572.0f / WIDTH, 452.0f / HEIGHT);
+
+// How the battle ended, as the log names it, and the mission's end text.
+struct Outcome
+{
+    std::string logged;
+    std::string text;
+};
+const Outcome VICTORY{"victory: ", "The enemy destroyers are sunk."};
+const Outcome DEFEAT{"defeat: ", "The cruiser and its escorts are lost."};
 
 // The dialogs' dark blue, (0.1, 0.15, 0.3) over whatever lies behind.
 bool boxBlue(int red, int green, int blue)
@@ -70,15 +81,23 @@ protected:
         return true;
     }
 
-    // Waits for the box the battle's end shows, `logged` naming it in the
-    // log; checks it and closes it by its continuing button.
-    void endsInABoxThePlayerCloses(const std::string& logged, const std::string& picture)
+    // Waits for the box the battle's end shows, which must be one of
+    // `outcomes`, its text logged; checks it and closes it by its continuing
+    // button.
+    void endsInABoxThePlayerCloses(const std::vector<Outcome>& outcomes)
     {
         // Either end, so that the wrong one fails at once.
-        ASSERT_TRUE(waitUntil([&] { const std::string log = installation.log();
-            return log.find("victory: ") != std::string::npos || log.find("defeat: ") != std::string::npos; },
-            BATTLE_TIME)) << installation.log();
-        ASSERT_TRUE(logHas(logged)) << installation.log();
+        ASSERT_TRUE(waitUntil([&] { return logHas(VICTORY.logged) || logHas(DEFEAT.logged); }, BATTLE_TIME))
+            << installation.log();
+        const Outcome& ended = logHas(VICTORY.logged) ? VICTORY : DEFEAT;
+        const Outcome& other = &ended == &VICTORY ? DEFEAT : VICTORY;
+        ASSERT_TRUE(std::any_of(outcomes.begin(), outcomes.end(),
+                                [&](const Outcome& o) { return o.logged == ended.logged; }))
+            << "the battle ended in " << ended.logged << installation.log();
+        ASSERT_TRUE(logHas(ended.logged + ended.text + "\n")) << installation.log();
+        EXPECT_FALSE(logHas(other.logged)) << "the battle ended both ways";
+        const std::string picture = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                    "_" + ended.logged.substr(0, ended.logged.size() - 2);
         ScreenPicture shown;
         ASSERT_TRUE(waitUntil([&] { shown = hands.grab(); return endBoxShown(shown); }, STATE_TIME))
             << "no end box on the screen";
@@ -104,16 +123,15 @@ protected:
         keep(closed, picture + "_closed");
     }
 
-    // `qm -w -a TacticLevel` at speed 16 without orders until the end box
-    // of `outcome` shows `text`; the box closed, then the game.
-    void playToTheEnd(const std::string& outcome, const std::string& text, const std::string& otherOutcome)
+    // `qm -w -a TacticLevel` at speed 16 without orders until an end box
+    // of one of `outcomes`; the box closed, then the game.
+    void playToTheEnd(const std::vector<Outcome>& outcomes)
     {
         GameProcess game(installation, {"-w", "-a", "TacticLevel"});
-        keep(startBattle(game), outcome + "_start");
+        keep(startBattle(game), std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_start");
         ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(fullSpeed()) << installation.log();
-        endsInABoxThePlayerCloses(outcome + ": " + text + "\n", outcome);
-        EXPECT_FALSE(logHas(otherOutcome + ": ")) << "the battle ended both ways";
+        endsInABoxThePlayerCloses(outcomes);
         closesWithoutLeavingItsLock(game);
     }
 
@@ -128,10 +146,22 @@ protected:
     }
 };
 
-// The sample battle with one enemy transport, which has nothing to sink a
-// ship with, close to the player's cruiser and destroyer, read from a folder of the installation's resources; its
+// A ship of the mission: its name, template, place and side, and whether it
+// faces north.
+struct MissionShip
+{
+    const char* name;
+    const char* type;
+    const char* x;
+    const char* z;
+    const char* player;
+    bool north;
+};
+
+// The sample battle's mission with only `ships`, read from a folder of the
+// installation's resources in place of the sample battle's own file; its
 // mission name runs the sample battle's own script and victory check.
-void addWinnableMission(const TestInstallation& installation)
+void replaceSampleMission(const TestInstallation& installation, const std::vector<MissionShip>& ships)
 {
     fs::create_directories(installation.path("data/test_missions"));
     const char* const unit = R"(        <Unit>
@@ -146,10 +176,6 @@ void addWinnableMission(const TestInstallation& installation)
             <OrientationZ value="0" />
         </Unit>
 )";
-    struct Unit { const char* name; const char* type; const char* x; const char* z; const char* player; bool north; };
-    const Unit units[] = {{"Cruiser1", "Ships.SampleCruiser.Battle", "3000", "-800", "0", true},
-                          {"Destroyer1", "Ships.SampleDestroyer.Prototype", "3500", "-400", "0", true},
-                          {"Transport2", "Ships.SampleTransport.Prototype", "3200", "700", "1", false}};
     std::string text = R"(<?xml version="1.0" ?>
 <All>
     <MissionInfo>
@@ -163,7 +189,7 @@ void addWinnableMission(const TestInstallation& installation)
     </MissionInfo>
     <Units>
 )";
-    for (const Unit& u : units)
+    for (const MissionShip& u : ships)
     {
         std::string entry = unit;
         const std::pair<std::string, std::string> fields[] = {
@@ -174,7 +200,7 @@ void addWinnableMission(const TestInstallation& installation)
         text += entry;
     }
     text += "    </Units>\n</All>\n";
-    TestInstallation::write(installation.path("data/test_missions/sample_battle_won.mis"), text);
+    TestInstallation::write(installation.path("data/test_missions/sample_battle_test.mis"), text);
     installation.editConfig("gamecfg.xml", R"(<object name="Fonts">)", R"(<object name="TestMissions">
                     <string name="Path" value="../data/test_missions" />
                     <string name="Type" value="FileSystem" />
@@ -183,21 +209,50 @@ void addWinnableMission(const TestInstallation& installation)
     const fs::path battleInfo = installation.path("data/modules/tl/battleInfo.xml");
     std::string info = TestInstallation::read(battleInfo);
     const std::string sample = R"("sample_battle.mis")";
-    info.replace(info.find(sample), sample.size(), R"("sample_battle_won.mis")");
+    info.replace(info.find(sample), sample.size(), R"("sample_battle_test.mis")");
     TestInstallation::write(battleInfo, info);
+}
+
+// One enemy transport, which has nothing to sink a ship with, close to the
+// player's cruiser and destroyer: the player wins whatever the battle draws.
+void addWinnableMission(const TestInstallation& installation)
+{
+    replaceSampleMission(installation, {{"Cruiser1", "Ships.SampleCruiser.Battle", "3000", "-800", "0", true},
+                                        {"Destroyer1", "Ships.SampleDestroyer.Prototype", "3500", "-400", "0", true},
+                                        {"Transport2", "Ships.SampleTransport.Prototype", "3200", "700", "1", false}});
+}
+
+// The same sides turned round: the player's one transport cannot sink the
+// enemy's cruiser and destroyer, so he loses whatever the battle draws.
+void addLosableMission(const TestInstallation& installation)
+{
+    replaceSampleMission(installation, {{"Transport1", "Ships.SampleTransport.Prototype", "3200", "700", "0", false},
+                                        {"Cruiser2", "Ships.SampleCruiser.Battle", "3000", "-800", "1", true},
+                                        {"Destroyer2", "Ships.SampleDestroyer.Prototype", "3500", "-400", "1", true}});
 }
 } // namespace player_battle_end
 
 using player_battle_end::TacticLevelPlayerBattleEnd;
+using player_battle_end::addLosableMission;
 using player_battle_end::addWinnableMission;
+using player_battle_end::DEFEAT;
+using player_battle_end::VICTORY;
 
-TEST_F(TacticLevelPlayerBattleEnd, theSampleBattleLostWithoutOrdersAtSpeedSixteenEndsInADefeatBoxThePlayerCloses)
+// Who sinks whom in the sample battle is the battle's chance, drawn anew by
+// every start; that it ends, in the box that says how, is not.
+TEST_F(TacticLevelPlayerBattleEnd, theSampleBattleWithoutOrdersAtSpeedSixteenEndsInABoxThePlayerCloses)
 {
-    playToTheEnd("defeat", "The cruiser and its escorts are lost.", "victory");
+    playToTheEnd({VICTORY, DEFEAT});
+}
+
+TEST_F(TacticLevelPlayerBattleEnd, aBattleThePlayersShipsLoseEndsInADefeatBoxThePlayerCloses)
+{
+    addLosableMission(installation);
+    playToTheEnd({DEFEAT});
 }
 
 TEST_F(TacticLevelPlayerBattleEnd, aBattleThePlayersShipsWinEndsInAVictoryBoxThePlayerCloses)
 {
     addWinnableMission(installation);
-    playToTheEnd("victory", "The enemy destroyers are sunk.", "defeat");
+    playToTheEnd({VICTORY});
 }
