@@ -9,6 +9,7 @@
 #include "SLMainAI.h"
 #include "SLNumberedChildren.h"
 #include "SLPlayer.h"
+#include "SLUnitManager.h"
 #include "SLStrategist.h"
 #include "SLZone.h"
 #include "TreeValues.h"
@@ -20,14 +21,15 @@ namespace
 {
 const char* const FORCES_LOAD = "SLForcesAccumulationTask::load";
 
+// Counts are indexed by type number, and the numbers need not start at 0.
 std::int32_t countUnitTypes()
 {
     const ObjectAttributeRef params = SLLevelHost::get()->getGameParams();
     const ObjectAttributeRef types = params ? getChildObject(params, "UnitsType", false) : ObjectAttributeRef();
-    const std::int32_t count = types ? std::int32_t(types->childCount()) : 0;
+    const std::int32_t count = std::int32_t(countUnitTypeNumbers(types));
     if (count > SLForcesAccumulationTask::MAX_TYPE_COUNT)
         logWarning("SLForcesAccumulationTask::SLForcesAccumulationTask",
-                   "the game parameters name " + std::to_string(count) + " unit types; only the first "
+                   "the game parameters number unit types up to " + std::to_string(count - 1) + "; only the first "
                        + std::to_string(SLForcesAccumulationTask::MAX_TYPE_COUNT) + " are weighed");
     return std::min(count, SLForcesAccumulationTask::MAX_TYPE_COUNT);
 }

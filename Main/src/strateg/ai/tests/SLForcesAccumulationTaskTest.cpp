@@ -68,6 +68,21 @@ TEST(SLForcesAccumulationTask, theDeficitWeighsTheZonesOtherPlayersAgainstTheDoe
     }
 }
 
+// Type numbers need not run from 0 to the count of types: the table that
+// weighs the forces reaches the highest number, or that type's units (the
+// heavy bombers of the sample data) would never be weighed.
+TEST(SLForcesAccumulationTask, theForcesAreWeighedForEveryTypeNumberUpToTheHighest)
+{
+    StrategistTaskWorld world;
+    const ObjectAttributeRef types = getChildObject(world.host.params, "UnitsType", false);
+    ASSERT_TRUE(types);
+    const std::int32_t count = std::int32_t(types->childCount());
+    writeChildValue<IntegerAttribute>(getChildObject(types, "HeavyBomber", true), "Num", count + 3);
+    SLFormation& doer = world.force(TASK_ZONE_X, 200, USA, 1);
+    SLForcesAccumulationTask task(world.player(USA), &doer, TASK_ZONE);
+    EXPECT_EQ(count + 4, task.getTypeCount());
+}
+
 TEST(SLForcesAccumulationTask, subtasksStepFirstAndATaskWhoseDoerIsGoneIsFinished)
 {
     StrategistTaskWorld world;
