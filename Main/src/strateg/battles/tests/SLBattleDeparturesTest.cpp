@@ -235,15 +235,21 @@ TEST(SLBattleDepartures, killUnitCountsTheLossAndTakesTheUnitAway)
     struct Case
     {
         const char* name;
+        bool inBattle;
         bool withdrawnFirst;
         const char* cause;
     };
-    for (const Case& c : {Case{"attacking", false, "Combat"}, Case{"withdrawn", true, "FuelEnd"}})
+    const Case cases[] = {
+        {"attacking", true, false, "Combat"},
+        {"withdrawn", true, true, "FuelEnd"},
+        {"of no battle", false, false, "Tactic"},
+    };
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         SeaBattle sea({CRUISER, CRUISER}, {CRUISER});
         SLBattle& battle = *sea.battle;
-        const UnitRef ship = sea.unitOf(sea.a);
+        const UnitRef ship = c.inBattle ? sea.unitOf(sea.a) : sea.world.get(sea.world.owned(FIRST, CRUISER));
         const std::int32_t shipId = ship->getId();
         seasonCrew(*ship);
         if (c.withdrawnFirst)
@@ -256,13 +262,14 @@ TEST(SLBattleDepartures, killUnitCountsTheLossAndTakesTheUnitAway)
         EXPECT_EQ(battle.RetreatMen.at(FIRST)->getTotal(), 0);
         EXPECT_EQ(battle.killedUnits.count(c.cause), 1u);
         EXPECT_EQ(battle.killedUnits.find(c.cause)->second, shipId);
-        // Three ships less one, whether it fell while attacking or not.
-        EXPECT_EQ(battle.ShipsCount, 2);
-        EXPECT_EQ(sea.world.unitsCount(battle, FIRST), 1);
-        EXPECT_EQ(battle.AllUnits.count(shipId), 0u);
         EXPECT_FALSE(sea.world.get(shipId));
+        // Three ships less the one that fell, whether it was attacking or not.
+        const std::int32_t lost = c.inBattle ? 1 : 0;
+        EXPECT_EQ(battle.ShipsCount, 3 - lost);
+        EXPECT_EQ(sea.world.unitsCount(battle, FIRST), 2 - lost);
+        EXPECT_EQ(battle.AllUnits.count(shipId), 0u);
         EXPECT_FALSE(sea.a.hasUnit(shipId));
-        EXPECT_EQ(sea.a.getAllUnits().size(), 1u);
+        EXPECT_EQ(sea.a.getAllUnits().size(), std::size_t(2 - lost));
         EXPECT_EQ(battle.Formations[FIRST].count(sea.a.getId()), 1u);
     }
 }
