@@ -352,7 +352,15 @@ TEST(SLBattleLogFile, theResultOfAScriptedBattleAtABaseIsAsStored)
     survivor->getMen().addMen(0, 2, 120, 0.75f);
     survivor->getCargoHold()->add("Ammos", "Ammo", 12.5);
     survivor->getCargoHold()->addCount("Ammos", "Torpedo", 4);
-    world.get(defenders.at(2))->setAirGunsAmmo(3.5f);
+    const UnitRef fighter = world.get(defenders.at(2));
+    // Its type read in full, as a unit the campaign makes, gives it its rack.
+    fighter->readTypeParams(fighter->getModification());
+    fighter->setAirGunsAmmo(3.5f);
+    ASSERT_NE(fighter->getLoadout(), nullptr);
+    // A rack as a save keeps it: two bombs and a rocket and a half.
+    const ObjectAttributeRef rack = makeObjectAttribute("Rack");
+    writeChildValue<StringAttribute>(rack, "Ammo", "sample_bomb.2.sample_rocket.1.5.");
+    ASSERT_TRUE(fighter->getLoadout()->load(rack));
     battle.withdrawUnit(world.get(attackers.at(0)));
     battle.onAmmoEnd(world.get(attackers.at(2)));
     battle.killUnit(SLBattleWorld::SECOND, world.get(defenders.at(1)), "Combat");
