@@ -221,6 +221,7 @@ private:
 
     std::int32_t* statistic(std::map<std::uint8_t, std::vector<std::int32_t>>& table, std::uint8_t player,
                             const SLUnit& unit, const char* operation);
+    void stopAttacking(SLUnit& unit);
     void countRetreated(std::uint8_t player, const SLUnit& unit);
     void uncountRetreated(std::uint8_t player, const SLUnit& unit);
     void destroyUnformed(const SLUnit& unit, const std::string& cause);

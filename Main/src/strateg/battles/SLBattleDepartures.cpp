@@ -70,20 +70,9 @@ void SLBattle::removeUnit(UnitRef unit)
     // A withdrawn unit left the ship and airplane counts when it stopped
     // attacking; those counts are the attackers the step shares its rounds
     // among.
-    const bool attacking = unit->isInFighting();
-    if (attacking)
-    {
-        eraseTyped(AggressiveUnits, player, *unit);
-        unit->setInFighting(false);
-    }
+    if (unit->isInFighting())
+        stopAttacking(*unit);
     UnitsCount[player] -= 1;
-    if (attacking)
-    {
-        if (unit->getKind() == SLUnit::KIND_SHIP)
-            --ShipsCount;
-        else
-            --AirplanesCount;
-    }
     eraseTyped(TargetUnits, player, *unit);
     AllUnits.erase(unit->getId());
     unit->setBattleId(-1);
@@ -95,14 +84,18 @@ void SLBattle::withdrawUnit(UnitRef unit)
     // Counted once: a unit that no longer attacks here has nothing to leave.
     if (!unit || unit->getBattleId() != id || !unit->isInFighting())
         return;
-    const std::uint8_t player = unit->getPlayerId();
-    eraseTyped(AggressiveUnits, player, *unit);
-    unit->setInFighting(false);
-    if (unit->getKind() == SLUnit::KIND_SHIP)
+    stopAttacking(*unit);
+    countRetreated(unit->getPlayerId(), *unit);
+}
+
+void SLBattle::stopAttacking(SLUnit& unit)
+{
+    eraseTyped(AggressiveUnits, unit.getPlayerId(), unit);
+    unit.setInFighting(false);
+    if (unit.getKind() == SLUnit::KIND_SHIP)
         --ShipsCount;
     else
         --AirplanesCount;
-    countRetreated(player, *unit);
 }
 
 bool SLBattle::retreatUnit(UnitRef unit)
