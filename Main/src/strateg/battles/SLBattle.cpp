@@ -75,6 +75,7 @@ SLBattle::SLBattle(std::int32_t battleId, std::int32_t formationA, std::int32_t 
 
 SLBattle::~SLBattle()
 {
+    closeLog();
     noteLive(id, false);
     airCombat.reset();
     airShipCombat.reset();

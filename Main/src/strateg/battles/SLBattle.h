@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -94,6 +96,56 @@ public:
     // Whether a battle of that id exists now.
     static bool isRunning(std::int32_t battleId);
 
+    // Takes the unit out of every list of the battle; a unit of no battle
+    // is left alone.  Units are passed by value: a caller may hand in an
+    // entry of a list this call removes it from.
+    void removeUnit(UnitRef unit);
+    // The unit stops attacking and stays a target, counted as retreated.
+    void withdrawUnit(UnitRef unit);
+    // False, changing nothing, for a unit of the base's owner: a base is
+    // never given up by its own units.
+    bool retreatUnit(UnitRef unit);
+    // The unit had nothing left to fire: resupplied by its own base where it
+    // can be, retreating otherwise.
+    void onAmmoEnd(UnitRef unit);
+    // `player`: the side whose statistics count the loss; `cause` is one of
+    // "Combat", "FuelEnd", "Nuke", "Tactic".
+    void killUnit(std::uint8_t player, UnitRef unit, const std::string& cause);
+    void removeFormation(SLFormation& formation);
+    // False, changing nothing, for a formation registered at the battle's
+    // base.
+    bool retreatFormation(SLFormation& formation);
+    void retreat(std::uint8_t player);
+    void onDefeat(std::uint8_t player);
+    // At the battle's end: everything it holds is free again and the base's
+    // zone goes to the winner.
+    void releaseParticipants();
+
+    // The auto-battle log: a diagnostic file outside the game's state, read
+    // by nobody.  Each writer does nothing while no file is open.
+    void writeXmlTag(int level, const std::string& name);
+    void writeXmlComment(int level, const std::string& label, const std::string& value, int width);
+    // An empty name closes the object.
+    void writeXmlObject(int level, const std::string& name);
+    void openLog();
+    void writeUnitLog(const SLUnit& unit, int level, bool retreated);
+    // Written one level deeper than `level`.
+    void writeReasonList(const Reasons& reasons, int level);
+    // Completes and closes an open log whatever the switch says now: a log
+    // left open would never be completed.
+    void closeLog();
+
+    // Whether new battles write a log, where, and the wall clock their file
+    // names carry.  The battle manager answers the switch; tests replace
+    // all three.
+    struct LogSettings
+    {
+        std::function<bool()> isOn;
+        std::string directory = "../autobattlelog";
+        std::function<std::tm()> clock;
+    };
+    static LogSettings& logSettings();
+
     std::int32_t id;
     std::int32_t FishId = -1;
     float PosX = -1000.0f;
@@ -166,7 +218,35 @@ private:
                    std::int32_t count);
     void placeUnderWater(std::uint8_t player, SLUnit& unit);
     void registerMassWeapon(const SLUnit& unit);
+
+    std::int32_t* statistic(std::map<std::uint8_t, std::vector<std::int32_t>>& table, std::uint8_t player,
+                            const SLUnit& unit, const char* operation);
+    void stopAttacking(SLUnit& unit);
+    void countRetreated(std::uint8_t player, const SLUnit& unit);
+    void uncountRetreated(std::uint8_t player, const SLUnit& unit);
+    void destroyUnformed(const SLUnit& unit, const std::string& cause);
+    void destroyFormed(std::uint8_t player, const SLUnit& unit, SLFormation& formation, SLFormation& root,
+                       const std::string& cause);
+    void detachFirstChild(std::uint8_t player, SLFormation& formation, SLFormation& root, const std::string& cause);
+    void stopAllFormations();
+
+    std::string logFilePath() const;
+    void writeLogHead();
+    void writeBeginInfo();
+    void writeBaseStart();
+    void writeBaseResult();
+    void writePlayerStart(std::uint8_t player);
+    void writePlayerResult(std::uint8_t player);
+    void writeModifications(std::uint8_t player);
+    void writeModification(std::uint8_t player, const std::string& key, std::int32_t count);
+    void writeAttackers(std::uint8_t player);
+    void writeUnitAmmos(const SLUnit& unit, int level);
+    void writeResult();
 };
+
+// The label, then dots, then the value, to `width` characters; no dots when
+// the label and value fill the width already.
+std::string joinWithDots(const std::string& label, const std::string& value, int width);
 
 // "Battle 5, Base Midway, Zone" as the dialog and the messages title it.
 StringW makeBattleTitle(const SLBattle& battle);

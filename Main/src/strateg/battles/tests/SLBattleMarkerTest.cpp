@@ -33,3 +33,15 @@ TEST(SLBattleMarker, staysWhenTheBattleIsDestroyed)
     ASSERT_NE(fish, -1);
     EXPECT_NE(theSLFishManager->getFish(fish), nullptr);
 }
+
+TEST(SLBattleMarker, goesWhenTheBattleReleasesItsParticipants)
+{
+    MarkerBoard board;
+    SLBattle battle(4);
+    battle.createMarker();
+    const std::int32_t fish = battle.FishId;
+    ASSERT_NE(theSLFishManager->getFish(fish), nullptr);
+    battle.releaseParticipants();
+    EXPECT_EQ(battle.FishId, -1);
+    EXPECT_EQ(theSLFishManager->getFish(fish), nullptr);
+}
