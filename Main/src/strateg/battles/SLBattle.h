@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "SLCombat.h"
+#include "SLShipCombat.h"
 #include "SharedRef.h"
 #include "TextConvert.h"
 
@@ -253,3 +254,6 @@ StringW makeBattleTitle(const SLBattle& battle);
 
 // The battles' current strategic minute.
 std::int32_t currentBattleMinute();
+
+// The game time as the battle's log writes it.
+std::string battleTimeText();

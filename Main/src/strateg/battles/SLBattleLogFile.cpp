@@ -71,11 +71,6 @@ std::int32_t zonePopulation(const SLBase& base)
     return zone ? zone->getPopulation() : 0;
 }
 
-std::string gameTimeText()
-{
-    return theSLDateTime ? utf16ToUtf8(theSLDateTime->getTimeText()) : std::string("00:00");
-}
-
 std::tm localNow()
 {
     const std::time_t now = std::time(nullptr);
@@ -98,6 +93,11 @@ std::int32_t statisticOf(const std::map<std::uint8_t, std::vector<std::int32_t>>
     const auto side = table.find(player);
     return side == table.end() || type >= side->second.size() ? 0 : side->second[type];
 }
+}
+
+std::string battleTimeText()
+{
+    return theSLDateTime ? utf16ToUtf8(theSLDateTime->getTimeText()) : std::string("00:00");
 }
 
 std::string joinWithDots(const std::string& label, const std::string& value, int width)
@@ -171,7 +171,7 @@ void SLBattle::writeLogHead()
     const int month = theSLDateTime ? theSLDateTime->getMonth() : 0;
     const int year = theSLDateTime ? theSLDateTime->getYear() : 0;
     std::fprintf(logFile, "\t<!--Date: %02d.%02d.%02d-->\n", day, month, year);
-    std::fprintf(logFile, "\t<!--Time: %s-->\n", gameTimeText().c_str());
+    std::fprintf(logFile, "\t<!--Time: %s-->\n", battleTimeText().c_str());
     const std::int32_t zoneId =
         theSLStrategMap ? theSLStrategMap->getZoneIdAt(Ogre::Vector3(PosX, 0.0f, PosY)) : std::int32_t(-1);
     const std::shared_ptr<SLZone> zone = zoneId != -1 && theSLZoneManager ? theSLZoneManager->getZone(zoneId) : nullptr;
@@ -347,7 +347,7 @@ void SLBattle::writeResult()
 {
     writeXmlTag(1, "/Battle_Move");
     writeXmlTag(1, "Battle_Result");
-    writeXmlComment(2, "CurrentTime", gameTimeText(), LOG_WIDTH);
+    writeXmlComment(2, "CurrentTime", battleTimeText(), LOG_WIDTH);
     writeXmlObject(2, "RetreatsInfo");
     writeXmlObject(3, "Formations");
     writeReasonList(leavingFormations, 4);

@@ -5,11 +5,26 @@
 #include <cstdint>
 #include <string>
 
+class CargoHold;
 class SLBattle;
+class SLCombat;
 class SLUnit;
 
 // The game-parameter table of that name; null without one.
 ObjectAttributeRef battleGameParam(const char* name);
+
+// Fire after `hits` hits on the target `combat` describes: one draw decides
+// whether fire breaks out (likelier on an "AircraftCarrier", likelier still
+// on a "Tanker", names matched exactly), a second sizes it; a thin crew or
+// a green one fights it worse.  0 when no fire breaks out.
+float fireDamage(float hits, const SLCombat& combat);
+// The shots of `roundsPerShot` each that the hold's "Ammo" of kind "Ammos"
+// covers, at most `shots`, truncated.
+std::int32_t ammoLimitedShots(const CargoHold& hold, std::int32_t shots, float roundsPerShot);
+// The common experience of the unit's crew kind; below 1 (no men of that
+// kind) it counts as a recruit's 1, so that the aiming laws never divide by
+// nothing.
+float crewExperience(const SLUnit& unit);
 
 // What every automatic engagement kind of a battle shares: the battle, its
 // per-unit gun state, the parameter tables (read once when the battle makes
@@ -27,6 +42,38 @@ public:
     SLCombat(SLBattle& battle, const ObjectAttributeRef& unitsGuns);
     SLCombat(const SLCombat&) = delete;
     SLCombat& operator=(const SLCombat&) = delete;
+
+    // Each engagement starts from nothing gathered; the target's
+    // description stays until the engagement fills it anew.
+    void resetDamage();
+    // The attacker's explosives: 2.25 with "RDX", 1.5 with "Amatol", else
+    // 1.0, so that no attacker inherits another's.
+    void setExplosiveFactor(std::uint8_t player);
+    // hitCount × (4.6 × explosive × factor + 5e-7 × mass × speed²).
+    float factoredCombatDamage(std::int32_t hitCount, float explosive, float mass, std::int32_t speed) const;
+    // A hit below the waterline: one draw in a hundred reaches the magazine
+    // (true, nothing gathered, the fire left undrawn); otherwise its damage
+    // and its fire go to the hull.
+    bool hitAmmoStorage(std::int32_t hitCount, float explosive, float mass, std::int32_t speed);
+    // A hit that bursts on the deck wrecks the anti-aircraft battery; on a
+    // carrier anything but "Frag" may set the flight deck on fire.
+    void deckAADamage(std::int32_t hitCount, const ObjectAttributeRef& ammo, float explosive, float mass,
+                      std::int32_t speed);
+    // Hands what was gathered to the target and clears it; true when the
+    // target has no health left.
+    bool applyDamage();
+    // The chance that a round of the ammunition and class code hits the
+    // described target; one draw, and for a torpedo ("I") a second for the
+    // target's evasion.
+    float ammoDispersion(const ObjectAttributeRef& ammo, const std::string& code);
+    // The magazine went up: the target sinks.
+    int sinkTarget();
+
+    // One "key....value" line of the battle's log, when it keeps one.
+    void logValue(int level, const std::string& key, const std::string& value) const;
+    void logValue(int level, const std::string& key, float value) const;
+    void logValue(int level, const std::string& key, std::int32_t value) const;
+    void logValue(int level, const std::string& key, bool value) const;
 
     SLBattle& battle;
     // The building kind in the building engagements.
@@ -62,6 +109,7 @@ public:
     float crewFraction = 1.0f;
     float targetEpr = 1.0f;
     float targetEprRoot = 1.0f;
+    // Also the target's course, which a torpedo's evasion law reads.
     float impactAngle = 1.0f;
 
 protected:
@@ -116,16 +164,6 @@ public:
 private:
     float mRange = 0.0f;
     bool mFixed = false;
-};
-
-class SLShipCombat final : public SLCombat
-{
-public:
-    using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
-    void noteGunRange(float range) { openingRange.noteGunRange(range); }
-
-    SLOpeningRange openingRange;
 };
 
 class SLBuildingUnitCombat final : public SLCombat

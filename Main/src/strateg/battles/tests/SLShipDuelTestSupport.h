@@ -1,0 +1,155 @@
+#pragma once
+
+// A battle at sea between a sample cruiser of each side, with full crews of
+// recruits, a hold of gun ammunition and a log that the test can read back.
+
+#include "SLBattleTestSupport.h"
+
+#include "CargoHold.h"
+#include "OgreExt/Math.h"
+#include "SLCombat.h"
+#include "SLMainAI.h"
+#include "SLMen.h"
+#include "SLShipCombat.h"
+#include "TreeValues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SLShipDuel
+{
+    using UnitRef = SharedRef<SLUnit>;
+    static constexpr int SEAMEN = 0;
+    // The shell weight the tests give the cruiser's main gun, in kilograms.
+    static constexpr float SHELL_KG = 50.0f;
+
+    SLShipDuel()
+        : a(formed(world.force(SLBattleWorld::FIRST, {CRUISER}))),
+          b(formed(world.force(SLBattleWorld::SECOND, {CRUISER}))),
+          battle(std::make_unique<SLBattle>(0, a.getId(), b.getId())), combat(*battle->shipCombat),
+          attacker(world.get(a.getAllUnits().at(0))), target(world.get(b.getAllUnits().at(0)))
+    {
+        writeChildValue<FloatAttribute>(param("Rifles.SampleGun"), "AmmoWeight", SHELL_KG);
+        writeChildValue<StringAttribute>(param("UnitsType.Cruiser"), "AmmoWH", "AP;HE");
+        setCrew(*attacker, attacker->getCrewSize(), 0);
+        setCrew(*target, target->getCrewSize(), 0);
+        attacker->getCargoHold()->add("Ammos", "Ammo", 100.0);
+    }
+    ~SLShipDuel() { closeLog(); }
+    SLShipDuel(const SLShipDuel&) = delete;
+    SLShipDuel& operator=(const SLShipDuel&) = delete;
+
+    static SLFormation& formed(SLFormation& formation)
+    {
+        formation.updateParams();
+        return formation;
+    }
+    ObjectAttributeRef param(const std::string& path) const { return world.node(path); }
+    // The unit's seamen become `count` men of one experience level.
+    static void setCrew(SLUnit& unit, std::int32_t count, int level)
+    {
+        SLMen& men = unit.getMen();
+        men.removeFromKind(SEAMEN, men.getKindCount(SEAMEN), true);
+        men.addMen(SEAMEN, level, count, 0.5f);
+    }
+    // The attacker carries only these guns.
+    void arm(const std::vector<std::pair<std::string, std::int32_t>>& guns)
+    {
+        const ObjectAttributeRef unitGuns = getChildObject(battle->UnitsGuns, std::to_string(attacker->getId()), true);
+        while (unitGuns->childrenBegin() != unitGuns->childrenEnd())
+            unitGuns->removeChild(unitGuns->childrenBegin()->first);
+        for (const auto& [gun, count] : guns)
+            writeChildValue<IntegerAttribute>(unitGuns, gun, count);
+    }
+    double gunAmmo() const { return attacker->getCargoHold()->getAmount("Ammos", "Ammo"); }
+    // The engagement's state set by hand, as `combat` would: the attacker
+    // against the target at `range`, every gun ready, every round on aim.
+    void aim(float range)
+    {
+        combat.resetDamage();
+        combat.attacker = attacker.get();
+        combat.target = target.get();
+        combat.distance = range;
+        combat.readiness = 1.0f;
+        combat.accuracy = 0.0f;
+        combat.attackerExperience = 1.0f;
+        combat.targetExperience = 1.0f;
+        combat.targetEpr = 1.0e6f;
+        combat.targetTypeName = "Cruiser";
+        combat.targetLength = 100.0f;
+        combat.targetManoeuvres = false;
+        combat.explosiveFactor = 1.0f;
+    }
+    void setMinute(std::uint32_t minute) { world.ai->setUpdateCount(minute); }
+
+    void openLog() { battle->logFile = std::tmpfile(); }
+    std::vector<std::string> logLines() const
+    {
+        std::vector<std::string> lines;
+        if (!battle->logFile)
+            return lines;
+        std::fflush(battle->logFile);
+        std::rewind(battle->logFile);
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, battle->logFile))
+        {
+            std::string line(buffer);
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void closeLog()
+    {
+        if (battle->logFile)
+            std::fclose(battle->logFile);
+        battle->logFile = nullptr;
+    }
+    bool logged(const std::string& key, const std::string& value) const
+    {
+        const std::string line = "<!--" + joinWithDots(key, value, 50) + "-->";
+        for (const std::string& written : logLines())
+            if (written.find(line) != std::string::npos)
+                return true;
+        return false;
+    }
+    // The value of the first logged "key....value" entry; NaN when none.
+    float loggedValue(const std::string& key) const
+    {
+        for (const std::string& line : logLines())
+        {
+            const std::size_t at = line.find("<!--" + key + ".");
+            if (at == std::string::npos)
+                continue;
+            std::size_t start = at + 4 + key.size();
+            while (start < line.size() && line[start] == '.')
+                ++start;
+            return std::stof(line.substr(start, line.rfind("-->") - start));
+        }
+        return std::nanf("");
+    }
+
+    SLBattleWorld world;
+    SLFormation& a;
+    SLFormation& b;
+    std::unique_ptr<SLBattle> battle;
+    SLShipCombat& combat;
+    UnitRef attacker;
+    UnitRef target;
+};
+
+// The next `count` draws of the synchronised table from where the seed puts
+// it; the table is put back there.
+inline std::vector<float> peekDraws(std::uint32_t seed, int count)
+{
+    OgreExt::Math::buildRandTable(seed);
+    std::vector<float> draws;
+    for (int i = 0; i < count; ++i)
+        draws.push_back(OgreExt::Math::UnitRandom());
+    OgreExt::Math::buildRandTable(seed);
+    return draws;
+}
