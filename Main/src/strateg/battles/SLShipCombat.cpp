@@ -53,9 +53,10 @@ float SLShipCombat::mainGunReadiness(const SLUnit& unit)
 {
     const float health = unit.getMaxHealth() > 0.0f ? unit.getHealth() / unit.getMaxHealth() : 0.0f;
     const std::int32_t spare = unit.getCrewSize() - unit.getMinCrew();
-    // A type whose whole crew is its minimum is ready while it has it.
+    // A type whose whole crew is its minimum (or that has none on record)
+    // is ready while it has that minimum.
     const float crew = spare > 0 ? float(unit.getCrew() - unit.getMinCrew()) / float(spare)
-                                 : (unit.getCrew() >= unit.getMinCrew() && unit.getCrew() > 0 ? 1.0f : 0.0f);
+                                 : (unit.getCrew() >= unit.getMinCrew() ? 1.0f : 0.0f);
     return std::min(health, crew);
 }
 

@@ -65,6 +65,19 @@ TEST(SLShipCombat, readinessIsTheSmallerOfTheHealthAndTheCrewAboveItsMinimum)
     }
 }
 
+TEST(SLShipCombat, aTypeWithoutACrewOnRecordIsReadyByItsHealth)
+{
+    SLShipDuel duel;
+    const ObjectAttributeRef type = duel.param("Ships.SampleCruiser");
+    type->removeChild("Crew");
+    type->removeChild("MinCrew");
+    SLUnit& crewless = *duel.world.get(duel.world.owned(SLBattleWorld::FIRST, CRUISER));
+    ASSERT_EQ(0, crewless.getCrewSize());
+    EXPECT_FLOAT_EQ(1.0f, SLShipCombat::mainGunReadiness(crewless));
+    crewless.takeDamage(crewless.getMaxHealth() * 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ(0.5f, SLShipCombat::mainGunReadiness(crewless));
+}
+
 TEST(SLShipCombat, anAttackerWithOnlyItsMinimumCrewCausesNoCombatAndWritesNothing)
 {
     for (std::uint32_t seed : DUEL_SEEDS)
@@ -463,4 +476,24 @@ TEST(SLShipCombat, anEngagementWritesItsEntriesIntoTheBattlesLog)
             out << line << '\n';
     }
     EXPECT_EQ(expected, written);
+}
+
+TEST(SLShipCombat, aShipLaysItsMainGunsByItsDirectorOrByEye)
+{
+    struct Case
+    {
+        const char* director;   // null: the shipped one
+        float accuracy;
+    };
+    const Case cases[] = {{nullptr, 0.02f}, {"", 0.03f}, {"no_such_director", 0.03f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.director ? c.director : "shipped");
+        SLShipDuel duel;
+        if (c.director)
+            writeChildValue<StringAttribute>(duel.attacker->getModification(), "MainGunControl", c.director);
+        duel.combat.combat(duel.attacker, duel.target);
+        EXPECT_FLOAT_EQ(c.accuracy, duel.combat.accuracy);
+        EXPECT_FLOAT_EQ(180.0f, duel.combat.targetLength);
+    }
 }
