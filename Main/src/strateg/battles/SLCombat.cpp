@@ -112,12 +112,18 @@ bool SLCombat::hitAmmoStorage(std::int32_t hitCount, float explosive, float mass
         logValue(logDepth + 3, "AmmoStorageHit", true);
         return true;
     }
+    gatherHullHit(logDepth + 3, "Damage", hitCount, explosive, mass, speed);
+    return false;
+}
+
+void SLCombat::gatherHullHit(int level, const char* key, std::int32_t hitCount, float explosive, float mass,
+                             std::int32_t speed)
+{
     const float hull = factoredCombatDamage(hitCount, explosive, mass, speed);
     const float fire = fireDamage(float(hitCount), *this);
-    damage += fire + hull;
-    logValue(logDepth + 3, "Damage", hull);
-    logValue(logDepth + 3, "FireDamage", fire);
-    return false;
+    damage += hull + fire;
+    logValue(level, key, hull);
+    logValue(level, "FireDamage", fire);
 }
 
 void SLCombat::deckAADamage(std::int32_t hitCount, const ObjectAttributeRef& ammo, float explosive, float mass,

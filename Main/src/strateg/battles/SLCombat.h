@@ -55,6 +55,9 @@ public:
     // (true, nothing gathered, the fire left undrawn); otherwise its damage
     // and its fire go to the hull.
     bool hitAmmoStorage(std::int32_t hitCount, float explosive, float mass, std::int32_t speed);
+    // A hit inside the hull: its damage (logged under `key`) and its fire.
+    void gatherHullHit(int level, const char* key, std::int32_t hitCount, float explosive, float mass,
+                       std::int32_t speed);
     // A hit that bursts on the deck wrecks the anti-aircraft battery; on a
     // carrier anything but "Frag" may set the flight deck on fire.
     void deckAADamage(std::int32_t hitCount, const ObjectAttributeRef& ammo, float explosive, float mass,

@@ -226,11 +226,7 @@ int SLShipCombat::scoreShells(std::int32_t hitCount, const ObjectAttributeRef& s
             logValue(level, "AmmoStorageHit", true);
             return sinkTarget();
         }
-        const float hull = factoredCombatDamage(hitCount, explosive, mass, speed);
-        const float fire = fireDamage(float(hitCount), *this);
-        damage += hull + fire;
-        logValue(level, "ArmourPiercingDamage", hull);
-        logValue(level, "FireDamage", fire);
+        gatherHullHit(level, "ArmourPiercingDamage", hitCount, explosive, mass, speed);
         return TARGET_NOT_DESTROYED;
     }
     ++logDepth;
@@ -333,11 +329,7 @@ int SLShipCombat::torpedoHit(std::int32_t hitCount, float explosive, float mass,
         logValue(logDepth + 3, "AmmoStorageHit", true);
         return sinkTarget();
     }
-    const float hull = factoredCombatDamage(hitCount, explosive, mass, speed);
-    const float fire = fireDamage(float(hitCount), *this);
-    damage += hull + fire;
-    logValue(logDepth + 2, "Damage", hull);
-    logValue(logDepth + 2, "FireDamage", fire);
+    gatherHullHit(logDepth + 2, "Damage", hitCount, explosive, mass, speed);
     return TARGET_NOT_DESTROYED;
 }
 

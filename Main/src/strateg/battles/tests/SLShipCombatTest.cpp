@@ -17,7 +17,8 @@ const char* const TUBE = "sample_torpedo_tube";
 const char* const THROWER = "sample_dc_thrower";
 const char* const MAGNETIC = "sample_torpedo_M_I";
 const char* const ACOUSTIC = "sample_torpedo_A_SA";
-// Shells of the main gun per gun and minute, and their weight in the hold.
+// The shipped main gun: shells per gun and minute, and their weight in the
+// hold.
 constexpr int SHELLS_PER_GUN = 8;
 constexpr double SHELL_T = 0.05;
 
@@ -34,13 +35,6 @@ float armourMatching(float piercing, float factor)
     for (int step = 0; step < 64 && factor * armour != piercing; ++step)
         armour = std::nextafter(armour, factor * armour < piercing ? piercing : 0.0f);
     return factor * armour == piercing ? armour : 0.0f;
-}
-
-// The torpedo tubes get the calibre that marks them.
-void markTubes(SLShipDuel& duel)
-{
-    for (const char* tube : {"sample_torpedo_tube", "sample_sub_torpedo_tube"})
-        writeChildValue<FloatAttribute>(duel.param(std::string("Rifles.") + tube), "Caliber", 533.0f);
 }
 }
 
@@ -277,8 +271,7 @@ TEST(SLShipCombat, aSubmergedSubmarineMeetsOnlyDepthCharges)
             SCOPED_TRACE(std::string(c.targetType) + " " + std::to_string(c.submerged) + " seed "
                          + std::to_string(seed));
             SLShipDuel duel;
-            markTubes(duel);
-            duel.arm({{"SampleGun", 3}, {TUBE, 2}, {THROWER, 1}});
+                duel.arm({{"SampleGun", 3}, {TUBE, 2}, {THROWER, 1}});
             duel.attacker->getCargoHold()->addCount("Ammos", MAGNETIC, 4);
             duel.setMinute(100);
             duel.aim(1000.0f);
@@ -300,7 +293,6 @@ TEST(SLShipCombat, aSubmergedSubmarineFiresAtADestroyerOnlyAtAnEvenChance)
     {
         SCOPED_TRACE(seed);
         SLShipDuel duel;
-        markTubes(duel);
         duel.arm({{TUBE, 2}});
         duel.attacker->getCargoHold()->addCount("Ammos", MAGNETIC, 4);
         duel.attacker->setUnderWater(true);
@@ -329,7 +321,6 @@ TEST(SLShipCombat, aTubeStaysSilentUntilItHasReloaded)
     {
         SCOPED_TRACE(c.minutesSince);
         SLShipDuel duel;
-        markTubes(duel);
         const ObjectAttributeRef tube = duel.param(std::string("Rifles.") + TUBE);
         writeChildValue<FloatAttribute>(tube, "ROF", 0.5f);
         duel.attacker->getCargoHold()->addCount("Ammos", MAGNETIC, 4);
@@ -356,7 +347,6 @@ TEST(SLShipCombat, aMagneticTorpedoSeesTheTargetTenMetresLonger)
     {
         SCOPED_TRACE(c.torpedo);
         SLShipDuel duel;
-        markTubes(duel);
         duel.openLog();
         const ObjectAttributeRef tube = duel.param(std::string("Rifles.") + TUBE);
         writeChildValue<StringAttribute>(tube, "Ammo", c.torpedo);
@@ -394,7 +384,6 @@ TEST(SLShipCombat, aGunKindMissingItsRateOfFireHoldsFireWithOneErrorWhileTheOthe
 TEST(SLShipCombat, aTubeThatFiresNothingAMinuteNeverReloadsAndSaysSoOnce)
 {
     SLShipDuel duel;
-    markTubes(duel);
     const ObjectAttributeRef tube = duel.param(std::string("Rifles.") + TUBE);
     writeChildValue<FloatAttribute>(tube, "ROF", 0.0f);
     duel.attacker->getCargoHold()->addCount("Ammos", MAGNETIC, 4);

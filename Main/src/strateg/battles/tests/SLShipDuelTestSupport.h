@@ -1,7 +1,8 @@
 #pragma once
 
-// A battle at sea between a sample cruiser of each side, with full crews of
-// recruits, a hold of gun ammunition and a log that the test can read back.
+// A battle at sea between a shipped sample cruiser of each side, with full
+// crews of recruits, a hold of gun ammunition and a log that the test can
+// read back.
 
 #include "SLBattleTestSupport.h"
 
@@ -23,8 +24,6 @@ struct SLShipDuel
 {
     using UnitRef = SharedRef<SLUnit>;
     static constexpr int SEAMEN = 0;
-    // The shell weight the tests give the cruiser's main gun, in kilograms.
-    static constexpr float SHELL_KG = 50.0f;
 
     SLShipDuel()
         : a(formed(world.force(SLBattleWorld::FIRST, {CRUISER}))),
@@ -32,8 +31,6 @@ struct SLShipDuel
           battle(std::make_unique<SLBattle>(0, a.getId(), b.getId())), combat(*battle->shipCombat),
           attacker(world.get(a.getAllUnits().at(0))), target(world.get(b.getAllUnits().at(0)))
     {
-        writeChildValue<FloatAttribute>(param("Rifles.SampleGun"), "AmmoWeight", SHELL_KG);
-        writeChildValue<StringAttribute>(param("UnitsType.Cruiser"), "AmmoWH", "AP;HE");
         setCrew(*attacker, attacker->getCrewSize(), 0);
         setCrew(*target, target->getCrewSize(), 0);
         attacker->getCargoHold()->add("Ammos", "Ammo", 100.0);
