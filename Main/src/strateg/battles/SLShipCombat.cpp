@@ -22,7 +22,7 @@ constexpr float SHIP_CLOSEST_RANGE = 3000.0f;
 constexpr float SHIP_THIRD = 0.33333334f;
 constexpr double SHIP_SQRT_TWO_PI = 2.5066282746310002;
 constexpr float SHIP_SONAR_SPREAD = 15.0f;
-// Experience is measured from a recruit's 1; the sonar aims by it offset.
+// Added to the crew's experience in the sonar's aiming errors.
 constexpr float SHIP_SONAR_CREW_OFFSET = 1.3333334f;
 const char* const SHIP_SHOOTING_LOG = "SLShipCombat::shooting";
 
