@@ -11,13 +11,8 @@
 #include "GuiHeadless.h"
 #include "SLFormationTestSupport.h"
 #include "SLFormationTree.h"
+#include "SLFormationTreeScreen.h"
 #include "TreeGuiElement.h"
-
-#include <OgreExt/GuiManager.h>
-#include <QMGuiCtrls/CListBoxGuiElementNew.h>
-#include <QMGuiCtrls/QuillmarGuiPlugin.h>
-
-#include <OgreOverlayContainer.h>
 
 #include <benchmark/benchmark.h>
 
@@ -26,29 +21,6 @@
 
 namespace
 {
-// The base window's list box of 18 rows of 30 pixels, and the row template
-// of an expand box and a caption with its text part.
-void makeBaseTree()
-{
-    QM::QuillmarGuiPlugin().initialise();
-    auto& manager = OgreExt::GuiManager::getSingleton();
-    auto pixels = [](OgreExt::GuiElement* gui, float left, float width, float height) {
-        Ogre::OverlayElement* element = gui->getOverlayElement();
-        element->setMetricsMode(Ogre::GMM_PIXELS);
-        element->setPosition(left, 0);
-        element->setDimensions(width, height);
-        return element;
-    };
-    pixels(manager.createGuiElement("TextArea", "Bench/RowText", true), 0, 300, 16);
-    auto* row = static_cast<Ogre::OverlayContainer*>(
-        pixels(manager.createGuiElement("Panel", SLFormationTree::ROW_TEMPLATE, true), 0, 380, 30));
-    row->addChild(pixels(manager.createGuiElement("CheckBox", "Bench/Row/Box", true), 4, 16, 16));
-    Ogre::OverlayElement* caption = pixels(manager.createGuiElement("PictText", "Bench/Row/Caption", true), 30, 350, 28);
-    caption->setParameter("text_element", "Bench/RowText");
-    row->addChild(caption);
-    pixels(manager.createGuiElement("ListBox", SLFormationTree::DEFAULT_CONTAINER), 0, 404, 544);
-}
-
 struct BaseWorld
 {
     explicit BaseWorld(int formations)
@@ -69,7 +41,8 @@ void fillAndRefresh(benchmark::State& state)
 {
     const auto formations = int(state.range(0));
     GuiHeadless gui;
-    makeBaseTree();
+    // The base window's list box, 18 rows high.
+    makeFormationTreeScreen(404.0f, 544.0f);
     BaseWorld base(formations);
     SLFormationTree* tree = base.world.formations->getFormationTree();
     if (tree == nullptr)

@@ -2,6 +2,7 @@
 
 #include "GuiHeadless.h"
 #include "SLFormationTestSupport.h"
+#include "SLFormationTreeScreen.h"
 #include "TreeGuiElement.h"
 
 #include <OgreExt/GuiElement.h>
@@ -10,7 +11,6 @@
 #include <OgreExt/WideText.h>
 #include <QMGuiCtrls/CListBoxGuiElementNew.h>
 #include <QMGuiCtrls/CPictTextGuiElement.h>
-#include <QMGuiCtrls/QuillmarGuiPlugin.h>
 
 #include <OgreException.h>
 #include <OgreOverlayContainer.h>
@@ -26,32 +26,9 @@ namespace
 {
 constexpr float LIST_WIDTH = 400.0f;
 
-// The screen the formation manager's tree needs, made in code as the base
-// window's overlay has it: the row template (the expand box, then the
-// picture-with-text control whose text part holds the caption), the rename
-// box's template and the list box "SL/Base/Tree" of ten 30-pixel rows.
 QM::CListBoxGuiElementNew* makeBaseTree()
 {
-    QM::QuillmarGuiPlugin().initialise();
-    auto& manager = OgreExt::GuiManager::getSingleton();
-    auto pixels = [](OgreExt::GuiElement* gui, float left, float width, float height) {
-        Ogre::OverlayElement* element = gui->getOverlayElement();
-        element->setMetricsMode(Ogre::GMM_PIXELS);
-        element->setPosition(left, 0);
-        element->setDimensions(width, height);
-        return element;
-    };
-    pixels(manager.createGuiElement("TextArea", "T/RowText", true), 0, 300, 16);
-    auto* row = static_cast<Ogre::OverlayContainer*>(
-        pixels(manager.createGuiElement("Panel", "SL/Templates/FormationTreeRow", true), 0, 380, 30));
-    row->addChild(pixels(manager.createGuiElement("CheckBox", "T/Row/Box", true), 4, 16, 16));
-    Ogre::OverlayElement* caption = pixels(manager.createGuiElement("PictText", "T/Row/Caption", true), 30, 350, 28);
-    caption->setParameter("text_element", "T/RowText");
-    row->addChild(caption);
-    pixels(manager.createGuiElement("TextBox", SLFormationTree::RENAME_TEMPLATE, true), 0, 200, 20);
-    auto* list = dynamic_cast<QM::CListBoxGuiElementNew*>(
-        pixels(manager.createGuiElement("ListBox", SLFormationTree::DEFAULT_CONTAINER), 0, LIST_WIDTH, 300));
-    return list;
+    return makeFormationTreeScreen(LIST_WIDTH, 300.0f);
 }
 
 struct SelectionLog : SLFormationTreeListener
