@@ -8,7 +8,11 @@
 
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/GuiElement.h>
+#include <OgreExt/GuiManager.h>
+#include <QMGuiCtrls/CListBoxGuiElementNew.h>
 #include <QMGuiCtrls/CPictTextGuiElement.h>
+
+#include <OgreOverlayManager.h>
 
 SLFormationTree* theSLFormationTree = nullptr;
 
@@ -35,7 +39,7 @@ bool isFormationRow(const TreeGuiItem* row)
 SLFormationTree::SLFormationTree() : SLFormationTree(DEFAULT_CONTAINER) {}
 
 SLFormationTree::SLFormationTree(const std::string& container)
-    : mTree(std::make_unique<TreeGuiElement>(container, ROW_TEMPLATE)), mTreeListener(*this)
+    : mContainer(container), mTree(std::make_unique<TreeGuiElement>(container, ROW_TEMPLATE)), mTreeListener(*this)
 {
     mIds.reserve(100);
     mTree->addActionListener(&mTreeListener);
@@ -47,9 +51,20 @@ SLFormationTree::~SLFormationTree()
     if (isRenaming())
         endRename();
     mTree->removeActionListener(&mTreeListener);
+    // The list box outlives the campaign that filled it: its rows go now.
+    if (listBoxStillExists())
+        mTree->clear();
     mTree.reset();
     freeIds();
     theSLFormationTree = nullptr;
+}
+
+bool SLFormationTree::listBoxStillExists() const
+{
+    if (Ogre::OverlayManager::getSingletonPtr() == nullptr || mTree->getListBox() == nullptr)
+        return false;
+    const OgreExt::GuiElement* found = OgreExt::GuiManager::getSingleton().findGuiElement(mContainer);
+    return found != nullptr && found->getOverlayElement() == mTree->getListBox();
 }
 
 void SLFormationTree::freeIds()
@@ -66,6 +81,7 @@ void SLFormationTree::attach(const std::string& container, SLFormationTreeListen
     mTree->removeActionListener(&mTreeListener);
     mTree->clear();
     mTree->setGuiContainerName(container);
+    mContainer = container;
     mTree->addActionListener(&mTreeListener);
     mListener = listener;
 }

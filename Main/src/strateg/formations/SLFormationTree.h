@@ -195,7 +195,9 @@ private:
     void placeRenameBox(Ogre::OverlayElement& box, const TreeGuiItem& row, const QM::CPictTextGuiElement& control)
         const;
     void freeIds();
+    bool listBoxStillExists() const;
 
+    std::string mContainer;
     std::unique_ptr<TreeGuiElement> mTree;
     TreeListener mTreeListener;
     RenameListener mRenameListener;

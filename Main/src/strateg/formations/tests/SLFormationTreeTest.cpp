@@ -534,3 +534,18 @@ TEST(SLFormationTreeManager, theMainMenusManagerMakesNoTree)
     EXPECT_EQ(nullptr, menu.formations->getFormationTree());
     EXPECT_EQ(nullptr, theSLFormationTree);
 }
+
+TEST(SLFormationTreeManager, theListBoxKeepsNoRowOfACampaignThatEnded)
+{
+    GuiHeadless gui;
+    const QM::CListBoxGuiElementNew* list = makeFormationTreeScreen(LIST_WIDTH, 300.0f);
+    {
+        SLFormationTestWorld world;
+        SLFormation& formation = world.formation();
+        formation.addUnit(world.unit("Ships.Cruiser"), false);
+        world.formations->getFormationTree()->addRootFormation(formation);
+        world.formations->getFormationTree()->refreshRows();
+        EXPECT_GT(list->getRowCount(), 0u);
+    }
+    EXPECT_EQ(0u, list->getRowCount());
+}
