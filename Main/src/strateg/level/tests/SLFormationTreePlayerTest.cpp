@@ -169,21 +169,29 @@ TEST_F(FormationTreePlayer, aNameTypedAndConfirmedWithEnterRenamesTheFormation)
     EXPECT_FALSE(game.campaign->isNameEditing());
 }
 
-TEST_F(FormationTreePlayer, typingStopsAtTheLimitAndEscapeOrAnotherRowLeavesTheOldName)
+TEST_F(FormationTreePlayer, typingStopsAtTheLimitAndEscapeOrAClickElsewhereLeavesTheOldName)
 {
     const StringW oldName = theSLFormationManager->getFormation(firstId())->getUserName();
     const StringW oldCaption = captionText(firstId());
-    for (const bool byEscape : {true, false})
+    enum class Leave
     {
-        SCOPED_TRACE(byEscape ? "Escape" : "a click on another row");
+        Escape,
+        AnotherRow,
+        TheMap
+    };
+    for (const Leave leave : {Leave::Escape, Leave::AnotherRow, Leave::TheMap})
+    {
+        SCOPED_TRACE(leave == Leave::Escape ? "Escape" : leave == Leave::AnotherRow ? "another row" : "the map");
         openRename(firstId());
         driver->type(std::string(70, 'a'));
         EXPECT_EQ(renameBox()->getMaxSymbols(), renameBox()->getCaption().length());
         EXPECT_GE(renameBox()->getMaxSymbols(), SLFormationTree::MIN_NAME_SYMBOLS);
-        if (byEscape)
+        if (leave == Leave::Escape)
             driver->press(SDL_SCANCODE_ESCAPE);
-        else
+        else if (leave == Leave::AnotherRow)
             driver->clickCentre(captionOf(secondId()));
+        else
+            driver->click(driver->width() * 3 / 4, driver->height() / 2);
         EXPECT_EQ(nullptr, renameBox());
         EXPECT_FALSE(game.campaign->isNameEditing());
         EXPECT_EQ(oldName, theSLFormationManager->getFormation(firstId())->getUserName());
