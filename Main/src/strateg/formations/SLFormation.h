@@ -85,6 +85,11 @@ public:
     // Problem flags the derived values keep: no units here, and an empty root.
     static constexpr std::uint32_t PROBLEM_NO_UNITS = 0x04;
     static constexpr std::uint32_t PROBLEM_EMPTY_ROOT = 0x08;
+    // Marks the base window's join gives: the formation may not take part,
+    // it is already joined, and it may be carried as a transport's cargo.
+    static constexpr std::uint32_t PROBLEM_JOIN_REFUSED = 0x40;
+    static constexpr std::uint32_t PROBLEM_JOINED = 0x80;
+    static constexpr std::uint32_t PROBLEM_POSSIBLE_TRANSPORT = 0x200;
 
     // `typeNode` is the formation type's node under "Formations" (may be
     // null).  Only the formation manager constructs formations.

@@ -3,10 +3,15 @@
 #include "Log.h"
 #include "SLFormation.h"
 #include "SLFormationScriptClass.h"
+#include "SLFormationTree.h"
 #include "SLLevelHost.h"
 #include "ScriptManager.h"
 #include "TreeValues.h"
 #include "ValueText.h"
+
+#include <OgreExt/Exception.h>
+
+#include <OgreOverlayManager.h>
 
 SLFormationManager* theSLFormationManager = nullptr;
 
@@ -59,12 +64,33 @@ SLFormationManager::SLFormationManager()
     mGameParams = SLLevelHost::get()->getGameParams();
     if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
         mScriptClass = std::make_unique<SLFormationScriptClass>(scripts->getCurrentContext());
+    if (!SLLevelHost::get()->isMainMenuActive())
+        createTreeView();
     registerFunctions();
     mLastId = -1;
 }
 
+// The campaign's windows need the tree, but a campaign set up without them
+// plays on without it: a run with no overlay system at all shows nothing,
+// and a missing list box is a fault of the data, told once.
+void SLFormationManager::createTreeView()
+{
+    if (Ogre::OverlayManager::getSingletonPtr() == nullptr)
+        return;
+    try
+    {
+        OgreExt::ScopedSilentMode silent;
+        mFormationTree = std::make_unique<SLFormationTree>();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        logError("SLFormationManager::SLFormationManager", error.getDescription());
+    }
+}
+
 SLFormationManager::~SLFormationManager()
 {
+    mFormationTree.reset();
     mScriptClass.reset();
     for (std::size_t id = 0; id < mFormations.size(); ++id)
     {
@@ -173,6 +199,8 @@ void SLFormationManager::destroyEmptyFormationUp(SLFormation* formation)
     {
         SLFormation* parent = getFormation(formation->getParentFormation());
         const std::int32_t id = formation->getId();
+        if (mFormationTree)
+            mFormationTree->removeRow(mFormationTree->findRow(mFormationTree->getRoot(), id, -1));
         deleteSlot(id);
         logFormationMessage("Destroy formation " + formatInt(id) + " - destroyEmptyFormationUp()");
         formation = parent;

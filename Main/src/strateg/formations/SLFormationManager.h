@@ -16,6 +16,7 @@
 
 class SLFormation;
 class SLFormationScriptClass;
+class SLFormationTree;
 
 // Owns every formation of the campaign, in a slot per id: ids rise from 0
 // and are never given again, so lookup is an index.  Destroys formations at
@@ -119,6 +120,9 @@ public:
     bool loadFormations(const ObjectAttributeRef& campaign);
 
     SLFormationScriptClass* getScriptClass() const { return mScriptClass.get(); }
+    // The campaign's formation tree on "SL/Base/Tree"; null in the main menu
+    // and when that list box is missing (logged).
+    SLFormationTree* getFormationTree() const { return mFormationTree.get(); }
     // "get_formation": nil for an id out of range or an empty slot; a
     // formation put off for destruction still answers.
     LuaObject getScriptFormation(std::int32_t id) const;
@@ -151,6 +155,7 @@ private:
                      BattleInfoRebuild& rebuild);
 
     void deleteSlot(std::int32_t id);
+    void createTreeView();
     void registerFunctions();
     void loadFormationList(const ObjectAttributeRef& section);
     void loadNumbers(const ObjectAttributeRef& section);
@@ -159,6 +164,7 @@ private:
 
     ObjectAttributeRef mGameParams;
     std::unique_ptr<SLFormationScriptClass> mScriptClass;
+    std::unique_ptr<SLFormationTree> mFormationTree;
     std::int32_t mLastId = -1;
     std::vector<std::unique_ptr<SLFormation>> mFormations;
     std::set<std::int32_t> mDelayedDestroy;

@@ -279,8 +279,13 @@ public:
     static std::int32_t getKeyLock() { return msKeyLock; }
     static void setKeyLock(std::int32_t lock) { msKeyLock = lock; }
     // Set by the rename boxes while they are open.
-    bool isNameEditing() const { return mNameEditing; }
-    void setNameEditing(bool editing) { mNameEditing = editing; }
+    bool isNameEditing() const override { return mNameEditing; }
+    void setNameEditing(bool editing) override { mNameEditing = editing; }
+    // Closes the formation tree's rename box without taking its text.
+    void endNameEditing();
+    // No join is made yet: while the base window's overlay is shown the
+    // tree marks problems (mode 0), otherwise it marks nothing (-1).
+    std::int32_t getBaseJoinMode() const override;
     // Where the scroll speed reads the average frame rate; empty reads the
     // render window's statistics, which only a real window can move.
     void setFrameRateSource(std::function<float()> source) { mFrameRateSource = std::move(source); }

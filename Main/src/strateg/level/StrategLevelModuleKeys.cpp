@@ -318,7 +318,7 @@ bool StrategLevelModule::closeTopWindow()
     }
     if (mNameEditing)
     {
-        mNameEditing = false;
+        endNameEditing();
         return true;
     }
     return closeTopPanel() || closeMessagePanels() || leaveMapState();

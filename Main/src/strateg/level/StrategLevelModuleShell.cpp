@@ -10,6 +10,7 @@
 #include "SLDateTime.h"
 #include "SLDisposableHandler.h"
 #include "SLFishManager.h"
+#include "SLFormationTree.h"
 #include "SLGameHint.h"
 #include "SLMainAI.h"
 #include "SLRandomTaskManager.h"
@@ -36,6 +37,7 @@
 namespace
 {
 const char* const SHELL_PAUSE_SCRIPT = "sl_main_pausebtn ()";
+const char* const BASE_WINDOW_OVERLAY = "SL/BaseControlGUI";
 
 ScriptContext* shellScriptContext()
 {
@@ -179,7 +181,22 @@ void StrategLevelModule::checkMissionEnd()
 
 void StrategLevelModule::mousePressed(OgreExt::MouseEvent* event)
 {
+    // A press anywhere leaves an open rename box without taking its text.
+    if (mNameEditing)
+        endNameEditing();
     handleMapClick(event, true);
+}
+
+std::int32_t StrategLevelModule::getBaseJoinMode() const
+{
+    return isOverlayShown(BASE_WINDOW_OVERLAY) ? 0 : -1;
+}
+
+void StrategLevelModule::endNameEditing()
+{
+    if (theSLFormationTree != nullptr)
+        theSLFormationTree->endRename();
+    mNameEditing = false;
 }
 
 void StrategLevelModule::mouseReleased(OgreExt::MouseEvent* event)

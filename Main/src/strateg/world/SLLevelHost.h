@@ -180,6 +180,21 @@ public:
     // base; nothing without the window.
     virtual void baseFormationsChanged(std::int32_t baseId) { (void)baseId; }
 
+    // The base window's join state: 0 none, 1 a formation on the base is
+    // joined, 2 airplanes are joined for transport; -1 without a base window.
+    virtual std::int32_t getBaseJoinMode() const { return -1; }
+    // Why the formation may not take part in the join ("IDS_JoinCheck_"
+    // plus it is the text key); empty when the base window keeps nothing.
+    virtual std::string getJoinProblem(std::int32_t formationId) const
+    {
+        (void)formationId;
+        return std::string();
+    }
+    // A rename box has the keys: the module passes only Escape on and keeps
+    // the camera keys off.  Without a module nothing is typed into.
+    virtual void setNameEditing(bool editing) { (void)editing; }
+    virtual bool isNameEditing() const { return false; }
+
     // The level's on-screen markers; null without a module.
     virtual QMIndicatorManager* getIndicatorManager() const { return nullptr; }
     // Plays a sound file once at full share; nothing without a module.

@@ -5,6 +5,9 @@
 #include <OgreExt/ActionEvent.h>
 #include <OgreExt/EventProcessor.h>
 #include <OgreExt/GuiContainer.h>
+#include <OgreExt/GuiElement.h>
+#include <OgreExt/GuiManager.h>
+#include <OgreExt/PanelGuiElement.h>
 #include <OgreExt/InputReader.h>
 #include <OgreExt/KeyCode.h>
 #include <OgreExt/ScrollBarGuiElement.h>
@@ -403,6 +406,18 @@ Ogre::OverlayElement* CListBoxGuiElementBase<Panel>::makeItemElement(const char*
                                                + "': " + e.getDescription());
         return nullptr;
     }
+}
+
+template <class Panel>
+void CListBoxGuiElementBase<Panel>::destroyItemElement(Ogre::OverlayElement*& element)
+{
+    if (element == nullptr)
+        return;
+    if (!this->isTemplate() && element->getTypeName() == OgreExt::PanelGuiElement::TYPE_NAME)
+        for (Ogre::OverlayElement* control :
+             OgreExt::GuiContainer::childrenInOrder(static_cast<Ogre::OverlayContainer*>(element)))
+            OgreExt::GuiManager::getSingleton().destroyGuiElement(OgreExt::GuiElement::from(control));
+    this->destroy(element);
 }
 
 template <class Panel>

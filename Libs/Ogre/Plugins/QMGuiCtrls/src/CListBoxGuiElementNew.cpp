@@ -470,7 +470,7 @@ int CListBoxGuiElementNew::getMaxGuiElements()
         if (rowHeight > 0.001f)
             mMaxRows = int(getHeight() / rowHeight);
         if (temporary)
-            destroy(probe);
+            destroyItemElement(probe);
     }
     return mMaxRows;
 }
@@ -515,7 +515,7 @@ void CListBoxGuiElementNew::destroyGuiElements(std::size_t from)
         if (row == mHoverRow)
             mHoverRow = nullptr;
         stopListeningToItemElement(row);
-        destroy(row);
+        destroyItemElement(row);
     }
     if (from < mRows.size())
         mRows.resize(from);

@@ -3,6 +3,7 @@
 
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
+#include <OgreExt/GuiContainer.h>
 #include <OgreExt/GuiManager.h>
 #include <OgreExt/PanelGuiElement.h>
 #include <OgreExt/ScrollBarGuiElement.h>
@@ -456,4 +457,32 @@ TEST_F(CListBoxGuiElementNew, destroyingTheListDestroysItsRowsAndBar)
         SCOPED_TRACE(name);
         EXPECT_FALSE(manager.hasOverlayElement(name));
     }
+}
+
+TEST_F(CListBoxGuiElementNew, rowsOfAPanelTemplateTakeTheirControlsWithThemWhenTheyGo)
+{
+    auto& manager = OgreExt::GuiManager::getSingleton();
+    auto* rowTemplate = static_cast<Ogre::OverlayContainer*>(
+        manager.createGuiElement("Panel", "T/PanelRow", true)->getOverlayElement());
+    rowTemplate->setMetricsMode(Ogre::GMM_PIXELS);
+    rowTemplate->setDimensions(100, 20);
+    Ogre::OverlayElement* control = manager.createGuiElement("Panel", "T/PanelRow/Control", true)->getOverlayElement();
+    control->setMetricsMode(Ogre::GMM_PIXELS);
+    control->setDimensions(10, 10);
+    rowTemplate->addChild(control);
+    QM::CListBoxGuiElementNew* list = make("PanelRows", 0, false);
+    list->setParameter("item_element", "T/PanelRow");
+    for (int i = 0; i < 3; ++i)
+        list->addItem(OgreExt::WideText::toWide("item" + std::to_string(i)));
+    list->createGuiElements();
+    std::vector<std::string> controls;
+    for (int k = 0; k < int(list->getRowCount()); ++k)
+        for (const Ogre::OverlayElement* child :
+             OgreExt::GuiContainer::childrenInOrder(static_cast<Ogre::OverlayContainer*>(list->getElementGui(k))))
+            controls.push_back(child->getName());
+    ASSERT_FALSE(controls.empty());
+
+    list->removeAll();
+    for (const std::string& name : controls)
+        EXPECT_EQ(nullptr, manager.findGuiElement(name)) << name;
 }

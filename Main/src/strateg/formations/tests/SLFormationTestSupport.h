@@ -135,6 +135,14 @@ public:
     }
     void setTutorialString(const std::string& name, const std::string& text) override { tutorialStrings[name] = text; }
     void baseFormationsChanged(std::int32_t baseId) override { baseListRefreshes.push_back(baseId); }
+    std::int32_t getBaseJoinMode() const override { return joinMode; }
+    std::string getJoinProblem(std::int32_t formationId) const override
+    {
+        const auto found = joinProblems.find(formationId);
+        return found == joinProblems.end() ? std::string() : found->second;
+    }
+    void setNameEditing(bool editing) override { nameEditing = editing; }
+    bool isNameEditing() const override { return nameEditing; }
 
     ObjectAttributeRef params;
     ObjectAttributeRef config;
@@ -150,6 +158,11 @@ public:
     std::map<std::string, std::string> tutorialStrings;
     // The bases whose formation list the base window was asked to refresh.
     std::vector<std::int32_t> baseListRefreshes;
+    // The base window's join state as the formation tree reads it (-1: no
+    // window) and the join-check results it keeps by formation.
+    std::int32_t joinMode = -1;
+    std::map<std::int32_t, std::string> joinProblems;
+    bool nameEditing = false;
     ScriptManager* scripts = nullptr;
 };
 

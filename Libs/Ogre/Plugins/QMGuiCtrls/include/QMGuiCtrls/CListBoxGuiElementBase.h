@@ -137,6 +137,10 @@ protected:
     // An item element made from the item template, or null (logged) when the
     // template makes none.
     Ogre::OverlayElement* makeItemElement(const char* function, Ogre::OverlayContainer* parent);
+    // Destroys an item element made by `makeItemElement`; a plain panel's
+    // controls (the template's children) go with it, as a control's own
+    // parts go with the control.
+    void destroyItemElement(Ogre::OverlayElement*& element);
     // The list takes the clicks of an item element as a whole, and the wheel over it.
     void listenToItemElement(Ogre::OverlayElement* element);
     void stopListeningToItemElement(Ogre::OverlayElement* element);
