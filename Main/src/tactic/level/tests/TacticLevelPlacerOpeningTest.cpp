@@ -37,6 +37,17 @@ const char* const PANELS[] = {BattlePlacer::PLACER_PANEL, BattlePlacer::UNITS_PA
 const char* const OVERLAYS[] = {BattlePlacer::OVERLAY, BattlePlacer::UNITS_OVERLAY};
 const Ogre::ColourValue RED(1.0f, 0.0f, 0.0f, 1.0f);
 const Ogre::ColourValue GREEN(0.0f, 1.0f, 0.0f, 1.0f);
+// A zone on the map tints what lies in it; the sea stays seen through it.
+const float ZONE_FILL_ALPHA = 0.2f;
+
+// The sea under a red tint: redder than the open sea, and still the sea's
+// blue, which an opaque red would hide.
+::testing::AssertionResult tintedRed(const Ogre::ColourValue& seen, const Ogre::ColourValue& sea)
+{
+    if (seen.r > sea.r + 0.1f && seen.b > 0.5f * sea.b && seen.b > 0.1f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << seen << " over the sea's " << sea;
+}
 
 class TacticLevelPlacerOpeningTest : public StagedAttackingPlacerFixture
 {
@@ -88,7 +99,9 @@ protected:
     {
         EXPECT_TRUE(area.isVisible()) << area.getName();
         EXPECT_TRUE(area.isMinimapVisible()) << area.getName();
-        EXPECT_EQ(colour, area.getAppearance()->getColour()) << area.getName();
+        Ogre::ColourValue fill = colour;
+        fill.a = ZONE_FILL_ALPHA;
+        EXPECT_EQ(fill, area.getAppearance()->getColour()) << area.getName();
         EXPECT_EQ(colour, area.getMinimapOutline()->getColour()) << area.getName();
     }
     static void expectHidden(const TLArea& area)
@@ -473,9 +486,11 @@ TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMap
                     return true;
         return false;
     };
+    Ogre::ColourValue sea;
     {
         const Frame closed(game.window());
-        EXPECT_FALSE(shows(closed.at(*camera, probe), RED)) << "no area is drawn before the placer opens";
+        sea = closed.at(*camera, probe);
+        EXPECT_FALSE(shows(sea, RED)) << "no area is drawn before the placer opens";
         EXPECT_FALSE(redNear(closed, onMinimap(southEdge)));
     }
 
@@ -484,7 +499,7 @@ TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMap
     ASSERT_TRUE(game.frame());
     const Frame open(game.window());
     keepPicture("placer_minimap");
-    EXPECT_TRUE(shows(open.at(*camera, probe), RED)) << "the attack area on the map";
+    EXPECT_TRUE(tintedRed(open.at(*camera, probe), sea)) << "the attack area on the map";
     EXPECT_TRUE(redNear(open, onMinimap(southEdge))) << "the attack area's outline on the minimap";
 
     // The player slides the minimap away: the panels come in with his
@@ -493,7 +508,7 @@ TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMap
     ASSERT_TRUE(game.frame());
     const Frame panels(game.window());
     keepPicture("placer_panels");
-    EXPECT_TRUE(shows(panels.at(*camera, probe), RED));
+    EXPECT_TRUE(tintedRed(panels.at(*camera, probe), sea));
     Ogre::OverlayElement& panel = element(BattlePlacer::PLACER_PANEL);
     const float width = float(game.window().getWidth());
     const float height = float(game.window().getHeight());
