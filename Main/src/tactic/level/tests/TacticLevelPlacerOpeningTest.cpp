@@ -17,6 +17,7 @@
 
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -111,6 +113,16 @@ protected:
     }
     static TLArea& area(const char* name) { return *theTLAreaManager->getArea(name); }
     static float bottomOf(const char* name) { return element(name).getTop() + element(name).getHeight(); }
+    // Where the lowest shown group button ends, in window fractions.
+    static float lowestGroupButton()
+    {
+        float lowest = 0.0f;
+        const auto& groups = static_cast<Ogre::OverlayContainer&>(element("TL/Main/GroupsPanel"));
+        for (const auto& [name, button] : groups.getChildren())
+            if (button->isVisible())
+                lowest = std::max(lowest, button->_getDerivedTop() + button->_getHeight());
+        return lowest;
+    }
     // A ship of the player the placer holds, standing at the point.
     TLUnit* placed(const std::string& name, int player, const Ogre::Vector3& at, const std::string& zone)
     {
@@ -198,6 +210,11 @@ TEST_F(TacticLevelPlacerOpeningTest, thePanelsTakeThePlaceTheMinimapLeavesAndClo
         EXPECT_FLOAT_EQ(bottomOf(MINIMAP_TAB), element(LANDING_PANEL).getTop());
         for (const char* panel : PANELS)
             EXPECT_FLOAT_EQ(BattlePlacer::PANELS_OPEN_LEFT, element(panel).getLeft()) << panel;
+        // In, they leave the group buttons at the top left in sight.
+        ASSERT_TRUE(game.frame());
+        const float buttonsEnd = lowestGroupButton();
+        EXPECT_GT(buttonsEnd, 0.0f) << "no group button to keep in sight";
+        EXPECT_GE(element(BattlePlacer::PLACER_PANEL)._getDerivedTop(), buttonsEnd);
         ASSERT_EQ(0, run("tl_show_minimap (true)"));
         for (const char* panel : PANELS)
             EXPECT_FLOAT_EQ(BattlePlacer::PANELS_CLOSED_LEFT, element(panel).getLeft()) << panel;
