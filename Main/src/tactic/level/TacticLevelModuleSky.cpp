@@ -256,6 +256,7 @@ void TacticLevelModule::destroySkyDome()
 
 void TacticLevelModule::followCameraWithSky()
 {
+    keepHorizonAroundCamera();
     if (mSkyNode == nullptr || mCamera == nullptr)
         return;
     const Ogre::Vector3 eye = mCamera->getDerivedPosition();

@@ -25,6 +25,9 @@ namespace
 {
 const Ogre::ColourValue ATTACK_COLOUR(1.0f, 0.0f, 0.0f, 1.0f);
 const Ogre::ColourValue DEFEND_COLOUR(0.0f, 1.0f, 0.0f, 1.0f);
+// On the map a zone is a tint over the sea and the ships in it, as the
+// landing zone is; on the minimap its outline is a line and stays solid.
+const float ZONE_FILL_ALPHA = 0.2f;
 const Ogre::Vector3 FLIGHT_RAISE(0.0f, 200.0f, 0.0f);
 
 bool isAttackArea(const std::string& name) { return name.find("Attack") != std::string::npos; }
@@ -34,7 +37,9 @@ void showArea(TLArea& area, bool shown)
     if (shown)
     {
         const Ogre::ColourValue& colour = isAttackArea(area.getName()) ? ATTACK_COLOUR : DEFEND_COLOUR;
-        area.getAppearance()->setColour(colour);
+        Ogre::ColourValue fill = colour;
+        fill.a = ZONE_FILL_ALPHA;
+        area.getAppearance()->setColour(fill);
         area.getMinimapOutline()->setColour(colour);
     }
     area.setVisible(shown);

@@ -17,13 +17,16 @@
 
 #include "QMGuiCtrls/CListBoxGuiElementNew.h"
 
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
+#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -37,6 +40,17 @@ const char* const PANELS[] = {BattlePlacer::PLACER_PANEL, BattlePlacer::UNITS_PA
 const char* const OVERLAYS[] = {BattlePlacer::OVERLAY, BattlePlacer::UNITS_OVERLAY};
 const Ogre::ColourValue RED(1.0f, 0.0f, 0.0f, 1.0f);
 const Ogre::ColourValue GREEN(0.0f, 1.0f, 0.0f, 1.0f);
+// A zone on the map tints what lies in it; the sea stays seen through it.
+const float ZONE_FILL_ALPHA = 0.2f;
+
+// The sea under a red tint: redder than the open sea, and still the sea's
+// blue, which an opaque red would hide.
+::testing::AssertionResult tintedRed(const Ogre::ColourValue& seen, const Ogre::ColourValue& sea)
+{
+    if (seen.r > sea.r + 0.1f && seen.b > 0.5f * sea.b && seen.b > 0.1f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shows " << seen << " over the sea's " << sea;
+}
 
 class TacticLevelPlacerOpeningTest : public StagedAttackingPlacerFixture
 {
@@ -88,7 +102,9 @@ protected:
     {
         EXPECT_TRUE(area.isVisible()) << area.getName();
         EXPECT_TRUE(area.isMinimapVisible()) << area.getName();
-        EXPECT_EQ(colour, area.getAppearance()->getColour()) << area.getName();
+        Ogre::ColourValue fill = colour;
+        fill.a = ZONE_FILL_ALPHA;
+        EXPECT_EQ(fill, area.getAppearance()->getColour()) << area.getName();
         EXPECT_EQ(colour, area.getMinimapOutline()->getColour()) << area.getName();
     }
     static void expectHidden(const TLArea& area)
@@ -98,6 +114,16 @@ protected:
     }
     static TLArea& area(const char* name) { return *theTLAreaManager->getArea(name); }
     static float bottomOf(const char* name) { return element(name).getTop() + element(name).getHeight(); }
+    // Where the lowest shown group button ends, in window fractions.
+    static float lowestGroupButton()
+    {
+        float lowest = 0.0f;
+        const auto& groups = static_cast<Ogre::OverlayContainer&>(element("TL/Main/GroupsPanel"));
+        for (const auto& [name, button] : groups.getChildren())
+            if (button->isVisible())
+                lowest = std::max(lowest, button->_getDerivedTop() + button->_getHeight());
+        return lowest;
+    }
     // A ship of the player the placer holds, standing at the point.
     TLUnit* placed(const std::string& name, int player, const Ogre::Vector3& at, const std::string& zone)
     {
@@ -185,6 +211,11 @@ TEST_F(TacticLevelPlacerOpeningTest, thePanelsTakeThePlaceTheMinimapLeavesAndClo
         EXPECT_FLOAT_EQ(bottomOf(MINIMAP_TAB), element(LANDING_PANEL).getTop());
         for (const char* panel : PANELS)
             EXPECT_FLOAT_EQ(BattlePlacer::PANELS_OPEN_LEFT, element(panel).getLeft()) << panel;
+        // In, they leave the group buttons at the top left in sight.
+        ASSERT_TRUE(game.frame());
+        const float buttonsEnd = lowestGroupButton();
+        EXPECT_GT(buttonsEnd, 0.0f) << "no group button to keep in sight";
+        EXPECT_GE(element(BattlePlacer::PLACER_PANEL)._getDerivedTop(), buttonsEnd);
         ASSERT_EQ(0, run("tl_show_minimap (true)"));
         for (const char* panel : PANELS)
             EXPECT_FLOAT_EQ(BattlePlacer::PANELS_CLOSED_LEFT, element(panel).getLeft()) << panel;
@@ -438,6 +469,20 @@ TEST_F(TacticLevelPlacerOpeningTest, aBattleOpeningWithADeploymentFliesOverBothZ
     EXPECT_TRUE(overlayShown("TL/Main"));
     for (const char* overlay : OVERLAYS)
         EXPECT_TRUE(overlayShown(overlay)) << overlay;
+
+    // Where the flight leaves the camera the haze closes the sea against the
+    // sky all round: no pixel shows the window's bare background.
+    ASSERT_TRUE(game.frame());
+    const Ogre::ColourValue background = game.level->getCamera()->getViewport()->getBackgroundColour();
+    const Frame seen(game.window());
+    keepPicture("placer_after_flight");
+    const float width = float(game.window().getWidth());
+    const float height = float(game.window().getHeight());
+    int bare = 0;
+    for (float y = 0.0f; y < 1.0f; y += 1.0f / height)
+        for (float x = 0.0f; x < 1.0f; x += 1.0f / width)
+            bare += colour_difference::largest(seen.atScreen(x, y), background) < 0.02f ? 1 : 0;
+    EXPECT_EQ(0, bare) << "pixels of the bare background, as " << background;
 }
 
 TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMapAndTheMinimap)
@@ -473,9 +518,11 @@ TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMap
                     return true;
         return false;
     };
+    Ogre::ColourValue sea;
     {
         const Frame closed(game.window());
-        EXPECT_FALSE(shows(closed.at(*camera, probe), RED)) << "no area is drawn before the placer opens";
+        sea = closed.at(*camera, probe);
+        EXPECT_FALSE(shows(sea, RED)) << "no area is drawn before the placer opens";
         EXPECT_FALSE(redNear(closed, onMinimap(southEdge)));
     }
 
@@ -484,7 +531,7 @@ TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMap
     ASSERT_TRUE(game.frame());
     const Frame open(game.window());
     keepPicture("placer_minimap");
-    EXPECT_TRUE(shows(open.at(*camera, probe), RED)) << "the attack area on the map";
+    EXPECT_TRUE(tintedRed(open.at(*camera, probe), sea)) << "the attack area on the map";
     EXPECT_TRUE(redNear(open, onMinimap(southEdge))) << "the attack area's outline on the minimap";
 
     // The player slides the minimap away: the panels come in with his
@@ -493,7 +540,7 @@ TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMap
     ASSERT_TRUE(game.frame());
     const Frame panels(game.window());
     keepPicture("placer_panels");
-    EXPECT_TRUE(shows(panels.at(*camera, probe), RED));
+    EXPECT_TRUE(tintedRed(panels.at(*camera, probe), sea));
     Ogre::OverlayElement& panel = element(BattlePlacer::PLACER_PANEL);
     const float width = float(game.window().getWidth());
     const float height = float(game.window().getHeight());

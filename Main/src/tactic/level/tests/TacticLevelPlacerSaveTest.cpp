@@ -226,7 +226,8 @@ TEST_F(TacticLevelPlacerSaveTest, aSectionSavedOpenOrClosedShowsThePlacerAsItWas
         for (TLArea* area : ownAreas)
         {
             EXPECT_TRUE(area->isVisible()) << area->getName();
-            EXPECT_EQ(Ogre::ColourValue::Red, area->getAppearance()->getColour()) << area->getName();
+            EXPECT_EQ(Ogre::ColourValue(1.0f, 0.0f, 0.0f, 0.2f), area->getAppearance()->getColour())
+                << area->getName();
         }
     }
     {

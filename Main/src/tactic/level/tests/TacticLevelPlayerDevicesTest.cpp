@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,4 +263,63 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     hands.releaseKey(XK_apostrophe);
     keep(atOne, "speed_one");
     EXPECT_TRUE(game.running()) << installation.log();
+}
+
+namespace player_minimap
+{
+using namespace staged_player;
+
+// The minimap's colour of the local player's units.
+bool ownUnit(int red, int green, int blue)
+{
+    return green > 200 && red < 80 && blue < 80;
+}
+
+// A pixel, counted from the window's top left, in window fractions.
+Ogre::Vector2 atPixel(const ScreenPicture& picture, int x, int y)
+{
+    return Ogre::Vector2((float(x) + 0.5f) / float(picture.width), (float(y) + 0.5f) / float(picture.height));
+}
+
+bool pixelIs(const ScreenPicture& picture, int x, int y, const std::function<bool(int, int, int)>& wanted)
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    const Ogre::Vector2 at = atPixel(picture, x, y);
+    picture.colourAt(at.x, at.y, red, green, blue);
+    return wanted(red, green, blue);
+}
+
+// Whether the minimap (256 pixels square, 8 from the window's top right)
+// shows one of the player's units as a dot of at least three by three
+// pixels.
+bool minimapShowsOwnDot(const ScreenPicture& picture)
+{
+    const int left = picture.width - 264;
+    for (int y = 9; y < 263; ++y)
+        for (int x = left + 1; x < left + 255; ++x)
+        {
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy)
+                for (int dx = -1; dx <= 1 && all; ++dx)
+                    all = pixelIs(picture, x + dx, y + dy, ownUnit);
+            if (all)
+                return true;
+        }
+    return false;
+}
+} // namespace player_minimap
+
+using player_minimap::minimapShowsOwnDot;
+
+// A unit is one texel of the minimap's unit layer; on the panel it must
+// still read as a dot, not a speck.
+TEST_F(TacticLevelPlayerDevices, theMinimapShowsThePlayersUnitsAsDots)
+{
+    GameProcess game(installation, {"-w", "-a", "TacticLevel"});
+    const ScreenPicture first = startBattle(game);
+    ASSERT_FALSE(HasFailure());
+    keep(first, "minimap_dots");
+    EXPECT_TRUE(minimapShowsOwnDot(first)) << "no unit of the player's reads on the minimap";
 }

@@ -17,6 +17,7 @@
 #include "TLUnitManager.h"
 
 #include <OgreCamera.h>
+#include <OgreCommon.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
@@ -100,6 +101,22 @@ TEST(TacticLevelShipCameraView, theKeypadAndTheArrowsMoveThePlayerBetweenTheCrui
     EXPECT_TRUE(visible("TL/ShipCockpits/ButtonActive"));
 
     ASSERT_TRUE(run.game.frame());
+    // The guns' picture leaves the manned ship's panel and its text, at the
+    // bottom left too, in sight: its name above all.
+    const auto box = [](const char* name) {
+        Ogre::OverlayElement* element = Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+        return Ogre::FloatRect(element->_getDerivedLeft(), element->_getDerivedTop(),
+                               element->_getDerivedLeft() + element->_getWidth(),
+                               element->_getDerivedTop() + element->_getHeight());
+    };
+    const Ogre::FloatRect guns = box("TL/ShipCockpits/Picture");
+    for (const char* panel : {"TL/Main/UnitInfo", "TL/Main/MoreUnitInfo"})
+    {
+        const Ogre::FloatRect under = box(panel);
+        EXPECT_TRUE(guns.bottom <= under.top || guns.top >= under.bottom || guns.right <= under.left ||
+                    guns.left >= under.right)
+            << panel;
+    }
     const Frame picture(run.game.window());
     run.game.window().writeContentsToFile(sample_fight::picturePath(run.game, "ship_camera_forward_gun.png"));
     // The gun's model stands in the middle of the view, under the sight.

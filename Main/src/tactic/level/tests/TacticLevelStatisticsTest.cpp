@@ -111,3 +111,28 @@ TEST_F(TacticLevelStatisticsTest, holdingTabShowsTheScoreboardAndReleasingItHide
     game.level->updateFragsWindow();
     EXPECT_FALSE(theTLFragsWindow->isShown());
 }
+
+// The longest line of the losses, a building or ground unit lost in part to
+// the player, wraps inside its column: none of its letters stand right of
+// the column, in the window's margin or on the minimap beyond it.
+TEST_F(TacticLevelStatisticsTest, aLongLossesLineWrapsInsideItsColumn)
+{
+    const TLUnitRef battery = units().getUnit("Battery2");
+    ASSERT_TRUE(battery);
+    battery->makeMeDead(false, "test ", -1, 3);
+    ASSERT_TRUE(frames(2));
+    theTLStatisticsWindow->showStatistics("");
+    ASSERT_TRUE(frames(2));
+    const Frame frame(game.window());
+    keep("statistics_long_line");
+    EXPECT_GT(pixelsOf(frame, TLStatisticsWindow::ENEMY_LOSSES, ENEMY_TEXT), 50);
+    Ogre::OverlayElement& column = element(TLStatisticsWindow::ENEMY_LOSSES);
+    const float width = float(game.window().getWidth());
+    const float height = float(game.window().getHeight());
+    int outside = 0;
+    for (float y = column._getDerivedTop(); y < column._getDerivedTop() + column._getHeight(); y += 1.0f / height)
+        for (float x = column._getDerivedLeft() + column._getWidth(); x < 1.0f; x += 1.0f / width)
+            outside += shows(frame.atScreen(x, y), ENEMY_TEXT) ? 1 : 0;
+    EXPECT_EQ(0, outside) << "letters right of the column";
+    clickCentreOf(TLStatisticsWindow::OK_BUTTON);
+}
