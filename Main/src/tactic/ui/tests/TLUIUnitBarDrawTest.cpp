@@ -276,7 +276,12 @@ TEST_F(TLUIUnitBarDraw, clicksNarrowFocusAndDropTheSelection)
     Ogre::OverlayElement* focused = buttonOf("Destroyer1");
     EXPECT_TRUE(window.pixelIs(leftOf(focused) + 1, topOf(focused) + 30, drawnColour("TL/UnitBar/Focus")))
         << "the frame is drawn round the focused button";
-    EXPECT_TRUE(window.pixelIs(leftOf(focused) + 32, topOf(focused) + 20, drawnColour("TL/Icon/Unit/SampleDestroyer")));
+    // Inside the frame the destroyer's picture stays whole: its tile above
+    // the hull and its hull below.
+    EXPECT_TRUE(window.pixelIs(leftOf(focused) + 32, topOf(focused) + 20,
+                               drawnPicture("TL/Icon/Unit/SampleDestroyer", 0.5f, 20.0f / 64.0f)));
+    EXPECT_TRUE(window.pixelIs(leftOf(focused) + 20, topOf(focused) + 40,
+                               drawnPicture("TL/Icon/Unit/SampleDestroyer", 20.0f / 64.0f, 40.0f / 64.0f)));
 
     click(buttonOf("Destroyer1"), SDL_BUTTON_LEFT, SDL_SCANCODE_RCTRL);
     EXPECT_EQ(nullptr, bar->getFocusedUnit());
