@@ -6,13 +6,17 @@
 // that roll onto the beach, the sun's disc and the lens flares' ring of
 // the battle's sky, the four cloud puffs, the rivers' water and the
 // minimap's transparent unit layer, which the game overwrites while a battle
-// runs, and the advanced sea's Fresnel ramp.
+// runs, the advanced sea's Fresnel ramp, the particle effects' soft
+// pictures (EffectImages.h) and the battle screen's button pictures
+// (ButtonPictures.h).
 //
 // terrainsamples --coast <file>: writes the island's hand-drawn coast (a text
 // file, kept in data/), traced from the same definition so that the coast
 // and the heightmaps agree.
 
-#include <zlib.h>
+#include "ButtonPictures.h"
+#include "EffectImages.h"
+#include "SampleImages.h"
 
 #include <algorithm>
 #include <array>
@@ -26,21 +30,6 @@
 
 namespace
 {
-void putBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-void putChunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
-{
-    putBigEndian(out, std::uint32_t(data.size()));
-    std::vector<unsigned char> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    putBigEndian(out, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
-}
-
 // A fully transparent 32-bit TGA, uncompressed, its first row at the top.
 bool writeTransparentTga(const std::string& path, int size)
 {
@@ -54,41 +43,6 @@ bool writeTransparentTga(const std::string& path, int size)
     // Eight bits of alpha, origin at the top left.
     file.push_back(0x28);
     file.resize(file.size() + std::size_t(size) * std::size_t(size) * 4, 0);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    return bool(out);
-}
-
-// An 8-bit PNG of 1 to 4 channels (gray, gray and alpha, RGB, RGBA), rows unfiltered.
-bool writePng(const std::string& path, int size, int channels, const std::vector<unsigned char>& pixels)
-{
-    std::vector<unsigned char> raw;
-    raw.reserve(std::size_t(size) * std::size_t(size * channels + 1));
-    for (int row = 0; row < size; ++row)
-    {
-        raw.push_back(0);
-        const auto begin = pixels.begin() + std::ptrdiff_t(row) * size * channels;
-        raw.insert(raw.end(), begin, begin + size * channels);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-
-    std::vector<unsigned char> header;
-    putBigEndian(header, std::uint32_t(size));
-    putBigEndian(header, std::uint32_t(size));
-    header.push_back(8);                                 // bits per channel
-    static const unsigned char COLOUR_TYPES[] = {0, 0, 4, 2, 6};  // gray, gray+alpha, RGB, RGBA
-    header.push_back(COLOUR_TYPES[channels]);
-    header.push_back(0);                                 // deflate
-    header.push_back(0);                                 // adaptive filtering
-    header.push_back(0);                                 // no interlace
-    std::vector<unsigned char> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    putChunk(file, "IHDR", header);
-    putChunk(file, "IDAT", packed);
-    putChunk(file, "IEND", {});
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     return bool(out);
@@ -404,17 +358,12 @@ bool writeCoast(const std::string& path)
     return bool(out);
 }
 
-unsigned char channel(float share)
-{
-    return static_cast<unsigned char>(std::lround(std::clamp(share, 0.0f, 1.0f) * 255.0f));
-}
-
 // The sun as the battle shows it: an opaque warm-white disc over the middle
 // half, fading out to the edge of the square.
 std::vector<unsigned char> sunDisc(int size)
 {
     return radialImage(size, [](float r) -> std::array<unsigned char, 4> {
-        return {255, 244, 214, channel((1.0f - r) * 2.0f)};
+        return {255, 244, 214, toChannel((1.0f - r) * 2.0f)};
     });
 }
 
@@ -426,7 +375,7 @@ std::vector<unsigned char> flareRing(int size)
     return radialImage(size, [](float r) -> std::array<unsigned char, 4> {
         const float ring = std::clamp(1.0f - std::abs(r - 0.8f) * 8.0f, 0.0f, 1.0f);
         const float inside = r > 0.4f && r < 0.8f ? 0.15f : 0.0f;
-        const unsigned char shade = channel(std::max(ring * 0.5f, inside));
+        const unsigned char shade = toChannel(std::max(ring * 0.5f, inside));
         return {shade, shade, shade, 255};
     });
 }
@@ -462,7 +411,7 @@ std::vector<unsigned char> cloudPuffs(int size)
             }
             unsigned char* pixel = &pixels[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
             pixel[0] = pixel[1] = pixel[2] = 255;
-            pixel[3] = channel(cover * (0.85f + 0.15f * noise(u * 4.0f, v * 4.0f)));
+            pixel[3] = toChannel(cover * (0.85f + 0.15f * noise(u * 4.0f, v * 4.0f)));
         }
     return pixels;
 }
@@ -553,6 +502,8 @@ int main(int argc, char** argv)
     ok = ok && writePng(folder + "/CloudPuffs.png", 128, 4, cloudPuffs(128));
     ok = ok && writeTransparentTga(folder + "/tl_minimap_unitlayer.tga", 256);
     ok = ok && writeFresnelRamp(folder);
+    ok = ok && writeEffectImages(folder);
+    ok = ok && writeButtonPictures(folder);
     if (!ok)
     {
         std::fprintf(stderr, "terrainsamples: cannot write into '%s'\n", folder.c_str());

@@ -16,6 +16,7 @@
 #include "OgreExt/LayerLog.h"
 
 #include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
 
 #include <algorithm>
@@ -58,6 +59,12 @@ GuiSystem::GuiSystem()
 
 GuiSystem::~GuiSystem()
 {
+    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr())
+        if (Ogre::Overlay* tooltips = overlays->getByName(TOOLTIP_OVERLAY))
+        {
+            tooltips->clear();
+            overlays->destroy(tooltips);
+        }
     mKeepers.clear();
     msSingleton = nullptr;
 }
@@ -217,8 +224,53 @@ void GuiSystem::setTooltipGui(GuiElement* element, MouseMotionListener* listener
         target.removeMouseMotionListener(mTooltipListener);
         target.addMouseMotionListener(listener);
     }
+    drawTooltip(element);
     mTooltip = element;
     mTooltipListener = listener;
+}
+
+namespace
+{
+// Whether an overlay holds the container at its top level; an element the
+// program placed itself is drawn there already.
+bool inAnOverlay(Ogre::OverlayManager& overlays, const Ogre::OverlayContainer* container)
+{
+    auto all = overlays.getOverlayIterator();
+    while (all.hasMoreElements())
+    {
+        const Ogre::Overlay::OverlayContainerList& top = all.getNext()->get2DElements();
+        if (std::find(top.begin(), top.end(), container) != top.end())
+            return true;
+    }
+    return false;
+}
+}
+
+// The engine draws an element only inside an overlay, and a tooltip made
+// from a template belongs to none.  The overlay is looked up by name each
+// time: whoever owns the overlay system may have destroyed every overlay.
+void GuiSystem::drawTooltip(GuiElement* element)
+{
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    if (overlays == nullptr)
+        return;
+    Ogre::Overlay* overlay = overlays->getByName(TOOLTIP_OVERLAY);
+    if (overlay == nullptr)
+    {
+        overlay = overlays->create(TOOLTIP_OVERLAY);
+        overlay->setZOrder(MAX_OVERLAY_Z - 1);
+    }
+    const Ogre::Overlay::OverlayContainerList& drawn = overlay->get2DElements();
+    if (mTooltipDrawn != nullptr && std::find(drawn.begin(), drawn.end(), mTooltipDrawn) != drawn.end())
+        overlay->remove2D(mTooltipDrawn);
+    mTooltipDrawn = nullptr;
+    auto* container = element != nullptr ? dynamic_cast<Ogre::OverlayContainer*>(element->getOverlayElement()) : nullptr;
+    if (container != nullptr && container->getParent() == nullptr && !inAnOverlay(*overlays, container))
+    {
+        overlay->add2D(container);
+        mTooltipDrawn = container;
+    }
+    overlay->show();
 }
 
 Ogre::Overlay* GuiSystem::cursorOverlay()
@@ -272,7 +324,13 @@ void GuiSystem::_update()
 
 void GuiSystem::_notifyElementDestroyed(GuiElement* element)
 {
-    if (element == mTooltip)
-        setTooltipGui(nullptr, nullptr);
+    if (element != mTooltip)
+        return;
+    // The element is half destroyed already: the overlay only forgets it.
+    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr())
+        if (Ogre::Overlay* tooltips = overlays->getByName(TOOLTIP_OVERLAY))
+            tooltips->clear();
+    mTooltipDrawn = nullptr;
+    setTooltipGui(nullptr, nullptr);
 }
 }

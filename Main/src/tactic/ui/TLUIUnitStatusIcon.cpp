@@ -10,6 +10,7 @@
 #include "OgreExt/GuiElement.h"
 
 #include <OgreOverlayElement.h>
+#include <OgrePanelOverlayElement.h>
 
 namespace
 {
@@ -160,7 +161,13 @@ void setUnitBarMaterial(OgreExt::GuiElement& element, const Ogre::String& materi
 {
     try
     {
-        element.getOverlayElement()->setMaterialName(material);
+        Ogre::OverlayElement* shown = element.getOverlayElement();
+        shown->setMaterialName(material);
+        // The engine's panel keeps the texture coordinates of the material it
+        // was first drawn with: a panel first drawn flat would show a
+        // pictured look as a single texel.  Setting them makes it rebuild them.
+        if (auto* panel = dynamic_cast<Ogre::PanelOverlayElement*>(shown))
+            panel->setUV(0.0f, 0.0f, 1.0f, 1.0f);
     }
     catch (const std::exception& error)
     {

@@ -72,7 +72,9 @@ public:
     // The one tooltip element and the listener that hears every mouse motion
     // for it (usually the element itself), registered with the event
     // processor's dispatcher when one exists.  Neither is owned; destroying the
-    // element unregisters both.
+    // element unregisters both.  A container is drawn in an overlay of its
+    // own (TOOLTIP_OVERLAY) over every window and under the cursor; the
+    // element shows and hides itself there.
     void setTooltipGui(GuiElement* element, MouseMotionListener* listener);
     GuiElement* getTooltipGui() const { return mTooltip; }
     MouseMotionListener* getTooltipListener() const { return mTooltipListener; }
@@ -94,6 +96,7 @@ public:
 
     // The highest overlay z-order the engine accepts.
     static constexpr Ogre::ushort MAX_OVERLAY_Z = 650;
+    static constexpr const char* TOOLTIP_OVERLAY = "OgreExt/Tooltip";
 
 private:
     static Ogre::Overlay* cursorOverlay();
@@ -102,12 +105,15 @@ private:
     // from the top.
     Ogre::OverlayElement* hitTest(Ogre::Real x, Ogre::Real y, bool tooltipMode) const;
     Ogre::OverlayContainer* holderOf(Ogre::Overlay* overlay, bool create);
+    void drawTooltip(GuiElement* element);
 
     static GuiSystem* msSingleton;
     mutable KeeperStack mKeepers;
     std::map<Ogre::Overlay*, Ogre::ushort> mZBeforeModal;
     GuiElement* mTooltip = nullptr;
     MouseMotionListener* mTooltipListener = nullptr;
+    // The tooltip's container while the tooltip overlay holds it.
+    Ogre::OverlayContainer* mTooltipDrawn = nullptr;
     int mLastViewportWidth = -1;
     int mLastViewportHeight = -1;
     bool mViewportChanged = false;

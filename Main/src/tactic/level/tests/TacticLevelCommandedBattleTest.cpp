@@ -7,6 +7,7 @@
 // them for a look.
 
 #include "MinimapPixels.h"
+#include "PictureProbes.h"
 #include "TLCommandedBattle.h"
 #include "TLSampleFightSupport.h"
 
@@ -146,13 +147,14 @@ TEST_F(TacticLevelCommandedBattleTest, aPlayerCommandsTheSampleBattleWithMouseAn
         ASSERT_NE(nullptr, stop) << "the action panel offers no Stop";
         const Frame framed(battle.game.window());
         battle.keep("commanded_frame_selection");
-        EXPECT_TRUE(shows(battle.pixel(framed, battle.middleOf(*stop->getOverlayElement())),
-                          flatMaterialColour(stop->getUpMaterialName()))) << "the Stop button";
+        // Stop's sign on its tile; the cruiser's tile above its hull and the
+        // hull itself.
+        EXPECT_TRUE(showsPicture(framed, *stop->getOverlayElement(), stop->getUpMaterialName(),
+                                 {{0.5f, 0.5f}, {0.1f, 0.5f}, {0.5f, 0.1f}})) << "the Stop button";
         Ogre::OverlayElement* button = unitbar::buttonOf(*bar, "Cruiser1");
         ASSERT_NE(nullptr, button);
         const std::string icon = "TL/Icon/Unit/" + battle.unit("Cruiser1").getTemplateInfo()->IconName;
-        const Ogre::Vector2 corner(button->_getDerivedLeft() * battle.width(), button->_getDerivedTop() * battle.height());
-        EXPECT_TRUE(shows(battle.pixel(framed, corner + Ogre::Vector2(32, 20)), flatMaterialColour(icon))) << icon;
+        EXPECT_TRUE(showsPicture(framed, unitbar::picture(button), icon, {{0.5f, 0.2f}, {0.3f, 0.62f}}));
         EXPECT_LE(framed.largestColourShare(), 0.6);
 
         // A click on the cruiser's picture leaves it alone selected, its
@@ -166,7 +168,8 @@ TEST_F(TacticLevelCommandedBattleTest, aPlayerCommandsTheSampleBattleWithMouseAn
         battle.keep("commanded_unit_info");
         Ogre::OverlayElement& info = element(TLUIUnitBar::UNIT_INFO);
         const Ogre::Vector2 infoCorner(info._getDerivedLeft() * battle.width(), info._getDerivedTop() * battle.height());
-        EXPECT_TRUE(shows(battle.pixel(informed, infoCorner + Ogre::Vector2(12, 10)), flatMaterialColour(icon)))
+        EXPECT_TRUE(showsPicture(informed, element(std::string(TLUIUnitBar::UNIT_INFO) + "/Icon"), icon,
+                                 {{0.2f, 0.15f}, {0.3f, 0.62f}}))
             << "the cruiser's picture";
         EXPECT_TRUE(shows(battle.pixel(informed, infoCorner + Ogre::Vector2(150, 19)),
                           flatMaterialColour("TL/UnitBar/Green"))) << "the health row";

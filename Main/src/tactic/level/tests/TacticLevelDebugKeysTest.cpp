@@ -23,6 +23,8 @@
 #include "OgreExt/ParticleSettings.h"
 
 #include <OgreCamera.h>
+#include <OgreParticle.h>
+#include <OgreParticleSystem.h>
 #include <OgreViewport.h>
 #include <OgreOverlayContainer.h>
 
@@ -31,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -48,6 +52,57 @@ namespace
 {
 // The guard of most keys is a second: 34 steps of 0.03 s.
 constexpr int GUARD_FRAMES = 36;
+
+// The colours along the window row from a particle's middle out to two and
+// a half times its drawn radius, towards the window's nearer side edge.
+std::vector<Ogre::ColourValue> rowFromParticle(const Frame& frame, const Ogre::Camera& camera,
+                                               const Ogre::Particle& particle, float width, int pixels)
+{
+    const Ogre::Matrix4 toScreen = camera.getProjectionMatrix() * camera.getViewMatrix();
+    const Ogre::Vector3 middle = toScreen * particle.mPosition;
+    const Ogre::Vector3 side = toScreen * (particle.mPosition + camera.getDerivedRight() * width * 0.5f);
+    const float x = middle.x * 0.5f + 0.5f;
+    const float y = 0.5f - middle.y * 0.5f;
+    const float reach = 2.5f * std::abs(side.x - middle.x) * 0.5f * (x < 0.5f ? -1.0f : 1.0f);
+    std::vector<Ogre::ColourValue> row;
+    const int steps = std::max(8, int(std::abs(reach) * float(pixels)));
+    for (int i = 0; i <= steps; ++i)
+        row.push_back(frame.atScreen(x + reach * float(i) / float(steps), y));
+    return row;
+}
+
+float colourDistance(const Ogre::ColourValue& a, const Ogre::ColourValue& b)
+{
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// How a row from an effect's middle to the open sea crosses the effect's
+// edge: the largest step between neighbouring pixels and the number of
+// pixels between the two colours, each as a share of their difference.
+struct EdgeCrossing
+{
+    float difference = 0.0f;
+    float largestStep = 0.0f;
+    int between = 0;
+};
+
+EdgeCrossing crossEdge(const std::vector<Ogre::ColourValue>& row)
+{
+    EdgeCrossing crossing;
+    const Ogre::ColourValue effect = row.front();
+    const Ogre::ColourValue sea = row.back();
+    crossing.difference = colourDistance(effect, sea);
+    if (crossing.difference <= 0.0f)
+        return crossing;
+    for (std::size_t i = 0; i + 1 < row.size(); ++i)
+    {
+        crossing.largestStep = std::max(crossing.largestStep, colourDistance(row[i], row[i + 1]) / crossing.difference);
+        const bool between = colourDistance(row[i], effect) > 0.2f * crossing.difference
+                             && colourDistance(row[i], sea) > 0.2f * crossing.difference;
+        crossing.between += between ? 1 : 0;
+    }
+    return crossing;
+}
 
 class TacticLevelDebugKeysTest : public StagedKeyFixture
 {
@@ -376,6 +431,41 @@ TEST_F(TacticLevelDebugKeysTest, spaceBringsTheOverviewBehindTheSelectedShip)
     // The overview keeps its height limits; across the sea it stands where
     // the key puts it.
     EXPECT_LT(Ogre::Vector2(at.x - wanted.x, at.z - wanted.z).length(), 30.0f) << at << " " << wanted;
+
+    // Close behind the ship its funnel smoke and its stern wake stand over
+    // the sea before the eye: soft puffs whose edges fade into the water,
+    // not squares of colour.  The selection mark would cover the sea here.
+    units().unselectAll(me());
+    ASSERT_TRUE(frames(30));
+    const Ogre::Camera& camera = *game.level->getCamera();
+    const Ogre::Matrix4 toScreen = camera.getProjectionMatrix() * camera.getViewMatrix();
+    const Ogre::Particle* nearest = nullptr;
+    float nearestDepth = 0.0f;
+    float nearestWidth = 0.0f;
+    for (const char* port : {"Funnel", "Backtrail"})
+        for (Ogre::ParticleSystem* effect : cruiser.getParticleSystemsOf(port))
+            for (std::size_t i = 0; i < effect->getNumParticles(); ++i)
+            {
+                const Ogre::Particle* particle = effect->getParticle(i);
+                const float depth = camera.getDerivedDirection().dotProduct(particle->mPosition - at);
+                const Ogre::Vector3 shown = toScreen * particle->mPosition;
+                // Between the panels at the window's foot, clear of its edges.
+                const bool inView = std::abs(shown.x) < 0.4f && shown.y > -0.92f && shown.y < 0.9f;
+                if (depth > 1.0f && inView && (nearest == nullptr || depth < nearestDepth))
+                {
+                    nearest = particle;
+                    nearestDepth = depth;
+                    nearestWidth = particle->hasOwnDimensions() ? particle->getOwnWidth() : effect->getDefaultWidth();
+                }
+            }
+    ASSERT_NE(nullptr, nearest) << "no smoke or wake before the eye";
+    const Frame behind(game.window());
+    keepPicture("QM_DEBUG_KEYS_PICTURES", "behind_the_cruiser");
+    const EdgeCrossing edge =
+        crossEdge(rowFromParticle(behind, camera, *nearest, nearestWidth, int(game.window().getWidth())));
+    EXPECT_GT(edge.difference, 0.1f) << "the effect does not show";
+    EXPECT_LT(edge.largestStep, 0.5f) << "the effect ends in a hard edge";
+    EXPECT_GE(edge.between, 3) << "no pixel of the effect's edge lies between its colour and the sea's";
 }
 
 TEST_F(TacticLevelDebugKeysTest, spaceHandsAnAircraftOnTheWaterToTheOverview)

@@ -7,6 +7,7 @@
 #include "TLSampleFightSupport.h"
 
 #include "AINode.h"
+#include "PictureProbes.h"
 #include "TLAISupervisor.h"
 #include "TLAirUnit.h"
 #include "TLAirstripUnit.h"
@@ -20,12 +21,8 @@
 #include "OgreExt/ButtonGuiElement.h"
 #include "OgreExt/CursorOverlay.h"
 
-#include <OgreMaterialManager.h>
 #include <OgreOverlay.h>
-#include <OgrePass.h>
 #include <OgreRenderWindow.h>
-#include <OgreTechnique.h>
-#include <OgreTextureUnitState.h>
 
 #include <algorithm>
 #include <map>
@@ -52,15 +49,6 @@ std::vector<std::string> parkedNames(const TLAirstripUnit& deck)
     for (const TLUnit* plane : parked)
         names.push_back(plane->Name);
     return names;
-}
-
-// The colour a button material of the generated looks draws.
-Ogre::ColourValue drawnColour(const std::string& material)
-{
-    Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material);
-    if (!found)
-        return Ogre::ColourValue(-1, -1, -1);
-    return found->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getColourBlendMode().colourArg1;
 }
 
 class TacticLevelHangarTest : public testing::Test
@@ -153,18 +141,14 @@ TEST_F(TacticLevelHangarTest, theCarriersHangarLaunchesFiveFightersWithShiftAndC
         shownButtons += panel().getGUIElement(slot)->isVisible() ? 1 : 0;
     EXPECT_EQ(2, shownButtons);
 
-    // The hangar as drawn: the fighter's button in its up look.
+    // The hangar as drawn: the fighter's button in its up look, its tile and
+    // the plane's wing, clear of the caption in the button's middle.
     OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->hide();
     ASSERT_TRUE(game().frame());
     const Frame drawn(game().window());
-    Ogre::OverlayElement& face = *fighters->getOverlayElement();
-    const Ogre::ColourValue up = drawnColour("TL/GUI/Main/UnitIconFighterUP");
-    // Clear of the caption in the button's middle.
-    for (const auto& [across, down] : {std::pair(0.2f, 0.2f), std::pair(0.8f, 0.2f), std::pair(0.2f, 0.8f)})
-        EXPECT_TRUE(shows(drawn.atScreen(face._getDerivedLeft() + face._getWidth() * across,
-                                         face._getDerivedTop() + face._getHeight() * down),
-                          up))
-            << across << ", " << down;
+    EXPECT_EQ("TL/GUI/Main/UnitIconFighterUP", fighters->getUpMaterialName());
+    EXPECT_TRUE(showsPicture(drawn, *fighters->getOverlayElement(), fighters->getUpMaterialName(),
+                             {{0.2f, 0.2f}, {0.8f, 0.2f}, {0.2f, 0.8f}, {0.22f, 0.45f}, {0.78f, 0.45f}}));
     game().window().writeContentsToFile(picturePath(game(), "carrier_hangar.png"));
     OgreExt::CursorOverlay::getSingletonPtr()->getOverlay()->show();
 

@@ -20,6 +20,7 @@
 #include "OgreExt/GuiManager.h"
 
 #include <OgreCamera.h>
+#include <OgreOverlay.h>
 
 #include <SDL.h>
 
@@ -56,9 +57,15 @@ public:
     }
     static std::string text(const char* key) { return utf16ToUtf8(getTacticLevelText(key)); }
     static std::string camera() { return TLCameraControllerManager::activeControllerName(); }
+    // The message box that shows: the long texts' box or the ordinary one.
+    static std::string shownBox()
+    {
+        const Ogre::Overlay* big = Ogre::OverlayManager::getSingleton().getByName("MsgBoxBig");
+        return big != nullptr && big->isVisible() ? "MsgBoxBig" : "MsgBox";
+    }
     static StringW boxText()
     {
-        return OgreExt::GuiManager::getSingleton().getGuiElement("MsgBox/MultiString")->getCaptionW();
+        return OgreExt::GuiManager::getSingleton().getGuiElement(shownBox() + "/MultiString")->getCaptionW();
     }
     // The player takes the unit over as a click on it would.
     void takeOver(const std::string& name)
@@ -295,6 +302,12 @@ const std::vector<HotKeyRow>& hotKeyRows()
          [](HotKeys& t) {
              ASSERT_TRUE(msgBoxShown());
              EXPECT_EQ(t.game.level->getMissionsText().getText("tactic_level_hotkeys"), HotKeys::boxText());
+             // It names the keys the battle binds for pause, speed and the camera.
+             const std::string shown = utf16ToUtf8(HotKeys::boxText());
+             for (const char* key : {"F12", "Pause", "= faster", "- slower", "' normal speed", "arrow keys",
+                                     "Page Up", "Home", "End", "mouse wheel", "middle mouse button", "R held",
+                                     "Space", "Ctrl+Home"})
+                 EXPECT_NE(std::string::npos, shown.find(key)) << key;
          }},
         {"uWithOnlyDirectActionTakesNothing",
          {SDL_SCANCODE_U},
@@ -547,10 +560,10 @@ TEST_F(TacticLevelHotKeysTest, f1ShowsTheHelpBoxAndF12PausesAndResumes)
     {
         const Frame frame(game.window());
         keepPicture("QM_HOT_KEY_PICTURES", "hot_keys_help");
-        EXPECT_GT(pixelsOf(frame, "MsgBox/MultiString", Ogre::ColourValue::White), 50);
+        EXPECT_GT(pixelsOf(frame, (shownBox() + "/MultiString").c_str(), Ogre::ColourValue::White), 50);
         EXPECT_LT(frame.largestColourShare(), 0.6);
     }
-    clickCentreOf("MsgBox/OK");
+    clickCentreOf((shownBox() + "/OK").c_str());
     ASSERT_FALSE(msgBoxShown());
     ASSERT_TRUE(frames(20));
     ASSERT_FALSE(game.level->isBattlePaused());

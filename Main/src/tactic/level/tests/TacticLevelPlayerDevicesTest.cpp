@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -149,6 +151,43 @@ bool outlineGreen(int red, int green, int blue)
     return green > 200 && red < 60 && blue < 60;
 }
 
+// The action panel's Stop button (its grid's top left) and the unit bar's
+// first button (the cruiser's, first by template name), in window
+// fractions, as the battle's overlays place them at 1024 x 768.
+const Ogre::Vector2 STOP_BUTTON(0.7885f, 0.7925f);
+const float STOP_HALF_WIDTH = 0.0385f;
+const Ogre::Vector2 FIRST_UNIT_BUTTON((4.0f + 32.0f) / float(WIDTH), (700.0f + 32.0f) / float(HEIGHT));
+
+// A button picture's sign is drawn near-white over the button's tile.
+bool signLight(int red, int green, int blue)
+{
+    return red > 200 && green > 200 && blue > 200;
+}
+// The dialogs' and the tooltip's dark blue panel (GUI/DlgPanel).
+bool dialogPanel(int red, int green, int blue)
+{
+    return std::abs(red - 26) < 14 && std::abs(green - 38) < 14 && std::abs(blue - 77) < 16;
+}
+bool textWhite(int red, int green, int blue)
+{
+    return red > 170 && green > 170 && blue > 170;
+}
+// The rows of a box in which white text shows: the first and the last, in
+// window fractions; both negative when none does.
+std::pair<float, float> textRows(const ScreenPicture& picture, float left, float top, float right, float bottom)
+{
+    std::pair<float, float> rows(-1.0f, -1.0f);
+    for (int y = int(top * float(picture.height)); y <= int(bottom * float(picture.height)); ++y)
+    {
+        const float row = (float(y) + 0.5f) / float(picture.height);
+        if (picture.countPixels(left, row, right, row, textWhite) == 0)
+            continue;
+        rows.first = rows.first < 0.0f ? row : rows.first;
+        rows.second = row;
+    }
+    return rows;
+}
+
 class TacticLevelPlayerDevices : public StagedPlayerFixture
 {
 protected:
@@ -224,8 +263,23 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
     hands.moveCursorTo(0.9f, 0.3f);
     const ScreenPicture sent = hands.grab();
     keep(sent, "sent");
+
+    // The buttons show their pictures: the Stop sign's light middle on its
+    // red tile, and the cruiser's light hull on its tile in the unit bar.
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    sent.colourAt(STOP_BUTTON.x, STOP_BUTTON.y, red, green, blue);
+    EXPECT_TRUE(signLight(red, green, blue)) << "no sign on Stop: " << red << " " << green << " " << blue;
+    sent.colourAt(STOP_BUTTON.x - 0.8f * STOP_HALF_WIDTH, STOP_BUTTON.y, red, green, blue);
+    EXPECT_TRUE(red > green + 60 && red > blue + 60) << "no red tile round Stop: " << red << " " << green << " " << blue;
+    sent.colourAt(FIRST_UNIT_BUTTON.x, FIRST_UNIT_BUTTON.y + 8.0f / float(HEIGHT), red, green, blue);
+    EXPECT_TRUE(signLight(red, green, blue)) << "no hull on the cruiser's button: " << red << " " << green << " " << blue;
+    sent.colourAt(FIRST_UNIT_BUTTON.x, FIRST_UNIT_BUTTON.y - 20.0f / float(HEIGHT), red, green, blue);
+    EXPECT_FALSE(signLight(red, green, blue)) << "the cruiser's button is all light";
+
     // The panel's first action button.
-    click(1, Ogre::Vector2(0.418f, 0.792f));
+    click(1, STOP_BUTTON);
     hands.moveCursorTo(0.9f, 0.3f);
     ScreenPicture stopped;
     EXPECT_TRUE(waitUntil([&] { stopped = hands.grab(); return stopped.differingPixels(sent, 0.0f, 0.0f, 0.6f,
@@ -262,6 +316,25 @@ TEST_F(TacticLevelPlayerDevices, aNewPlayerSelectsSendsStopsPausesAndChangesTheS
         0.2f) > 20; }, STATE_TIME)) << "the speed line did not change";
     hands.releaseKey(XK_apostrophe);
     keep(atOne, "speed_one");
+
+    // F1: the hot-key box, the long texts' box in the middle (720 x 520),
+    // its sixteen lines from the selection keys to pause, speed and the
+    // camera's keys laid out inside its text area without running over.
+    hands.pressKey(XK_F1);
+    ScreenPicture help;
+    const float boxLeft = (float(WIDTH) - 720.0f) / 2.0f / float(WIDTH);
+    const float boxTop = (float(HEIGHT) - 520.0f) / 2.0f / float(HEIGHT);
+    EXPECT_TRUE(waitUntil([&] { help = hands.grab(); return help.countPixels(boxLeft + 0.01f, boxTop + 0.01f,
+        1.0f - boxLeft - 0.01f, 1.0f - boxTop - 0.01f, dialogPanel) > 100000; }, STATE_TIME)) << "no hot-key box";
+    hands.releaseKey(XK_F1);
+    keep(help, "hot_keys");
+    const float textLeft = boxLeft + 96.0f / float(WIDTH);
+    const float textRight = textLeft + 608.0f / float(WIDTH);
+    const std::pair<float, float> rows = textRows(help, textLeft, boxTop + 16.0f / float(HEIGHT), textRight,
+                                                  1.0f - boxTop - 60.0f / float(HEIGHT));
+    const float lines = (rows.second - rows.first) * float(HEIGHT) / 16.0f;
+    EXPECT_GT(lines, 14.5f) << "the box shows fewer than its sixteen lines";
+    EXPECT_LT(lines, 16.5f) << "the lines wrap or run over";
     EXPECT_TRUE(game.running()) << installation.log();
 }
 

@@ -67,6 +67,13 @@ void plant(TLForest& forest, const Ogre::Vector3& corner, int count)
 const Ogre::ColourValue FIRE_ORANGE(1.0f, 0.55f, 0.1f);
 const Ogre::ColourValue SHADED_PLATEAU = PLATEAU_GREEN * 0.65f;
 
+// A flame is soft and fades over its life, so where the fire shows its
+// pixels lie near the fire's colour, not on it.
+bool showsFire(const Ogre::ColourValue& seen)
+{
+    return seen.r >= 0.0f && colour_difference::largest(seen, FIRE_ORANGE) < 0.15f;
+}
+
 void writePicture(StagedGame& game, const char* variable, const char* fallback)
 {
     const char* wanted = std::getenv(variable);
@@ -257,15 +264,19 @@ TEST(TacticLevelSampleForest, aBombAmongThePlateauPalmsSetsThemBurningUntilTheyV
         lastEnd = std::max(lastEnd, tree.getEndStep());
     }
     bool seen = false;
+    std::vector<Ogre::ColourValue> probed;
     while (!seen && game.level->getOnFrameStartedCount() < lit + 10)
     {
         ASSERT_TRUE(game.frame());
         const Frame frame(game.window());
-        seen = std::any_of(fires.begin(), fires.end(),
-                           [&](const Ogre::Vector3& at) { return shows(frame.at(camera, at), FIRE_ORANGE); });
+        probed.clear();
+        for (const Ogre::Vector3& at : fires)
+            probed.push_back(frame.at(camera, at));
+        seen = std::any_of(probed.begin(), probed.end(), showsFire);
     }
     writePicture(game, "QM_BURNING_TREES_PICTURE", "burning_trees.png");
-    EXPECT_TRUE(seen) << "the fire by step " << game.level->getOnFrameStartedCount();
+    EXPECT_TRUE(seen) << "the fire by step " << game.level->getOnFrameStartedCount() << ": "
+                      << testing::PrintToString(probed);
 
     // Gone after the last end step: the plateau shows where they burnt.
     while (game.level->getOnFrameStartedCount() < lastEnd)

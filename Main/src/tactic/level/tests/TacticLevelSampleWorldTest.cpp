@@ -701,6 +701,24 @@ namespace
 // house's dead mesh (Statics/HouseRuin).
 const Ogre::ColourValue WORLD_DEATH_FIRE(1.0f, 0.45f, 0.05f);
 const Ogre::ColourValue WORLD_HOUSE_RUIN(0.3f, 0.2f, 0.35f);
+
+// The fire burns inside the house and shows where its flames rise over the
+// roof; a flame is soft, so those pixels lie near its colour, not on it.
+bool fireAbove(const Frame& frame, const Ogre::Camera& camera, const Ogre::AxisAlignedBox& box)
+{
+    const Ogre::Vector3 low = box.getMinimum();
+    const Ogre::Vector3 size = box.getSize();
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 8; j <= 12; ++j)
+            for (int k = 0; k <= 8; ++k)
+            {
+                const Ogre::Vector3 along(float(i) / 8.0f, float(j) / 8.0f, float(k) / 8.0f);
+                const Ogre::ColourValue seen = frame.at(camera, low + size * along);
+                if (seen.r >= 0.0f && colour_difference::largest(seen, WORLD_DEATH_FIRE) < 0.15f)
+                    return true;
+            }
+    return false;
+}
 }
 
 TEST_F(TacticLevelSampleWorld, aBombersBombBringsAHouseDownInFireAndItsRuinShowsThirtyOneStepsLater)
@@ -741,7 +759,7 @@ TEST_F(TacticLevelSampleWorld, aBombersBombBringsAHouseDownInFireAndItsRuinShows
     {
         ASSERT_TRUE(game.frame());
         const Frame falling(game.window());
-        fire = fire || world_views::boxShows(falling, camera, box, WORLD_DEATH_FIRE);
+        fire = fire || fireAbove(falling, camera, box);
         EXPECT_FALSE(world_views::boxShows(falling, camera, box, WORLD_HOUSE_RUIN)) << "the ruin too early";
     }
     world_views::keepPicture(game, "world_house_falls.png");

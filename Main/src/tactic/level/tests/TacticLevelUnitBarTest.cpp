@@ -24,6 +24,7 @@
 #include "TLUnitAmmo.h"
 #include "TLUnitTemplateInfo.h"
 #include "TLUserInterface.h"
+#include "SampleScreenSupport.h"
 #include "UnitBarButtons.h"
 
 #include "OgreExt/GuiManager.h"
@@ -63,14 +64,6 @@ namespace
 {
 const char* const FIVE_UNITS[] = {"Cruiser1", "Destroyer1", "Fighter1", "Fighter2", "Bomber1"};
 
-// The flat colour a generated material draws.
-Ogre::ColourValue drawnColour(const std::string& material)
-{
-    Ogre::MaterialPtr found = Ogre::MaterialManager::getSingleton().getByName(material);
-    if (!found)
-        return Ogre::ColourValue(-1, -1, -1);
-    return found->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getColourBlendMode().colourArg1;
-}
 
 class TacticLevelUnitBarTest : public StagedScriptFixture
 {
@@ -178,14 +171,15 @@ TEST_F(TacticLevelUnitBarTest, fiveSelectedUnitsShowFiveButtonsWithPicturesBarsA
     const float width = float(game.window().getWidth());
     const float height = float(game.window().getHeight());
 
-    // The cruiser's picture in its icon's colour, its status icon, and the
-    // full green bar of its health row.
+    // The cruiser's picture, its status icon, and the full green bar of its
+    // health row.
     Ogre::OverlayElement* button = buttonOf("Cruiser1");
     ASSERT_NE(nullptr, button);
     const float left = button->_getDerivedLeft() * width;
     const float top = button->_getDerivedTop() * height;
     const std::string icon = "TL/Icon/Unit/" + cruiser->getTemplateInfo()->IconName;
-    EXPECT_TRUE(shows(pixel(frame, left + 32, top + 20), drawnColour(icon))) << icon;
+    EXPECT_TRUE(shows(pixel(frame, left + 32, top + 20), drawnPicture(icon, 0.5f, 20.0f / 64.0f))) << icon;
+    EXPECT_TRUE(shows(pixel(frame, left + 20, top + 40), drawnPicture(icon, 20.0f / 64.0f, 40.0f / 64.0f))) << icon;
     const std::string status = button->getName() + "/Status1";
     ASSERT_TRUE(Ogre::OverlayManager::getSingleton().getOverlayElement(status)->isVisible());
     EXPECT_EQ("TL/Icon/UnitStatus/HaveNoAA",
@@ -196,6 +190,37 @@ TEST_F(TacticLevelUnitBarTest, fiveSelectedUnitsShowFiveButtonsWithPicturesBarsA
     // Fuel, the bottom row: a ship's tank reads full as well.
     EXPECT_TRUE(shows(pixel(frame, left + 30, top - 3), drawnColour("TL/UnitBar/Green")));
     EXPECT_LT(frame.largestColourShare(), 0.6);
+
+    // The action panel beside the bar: Stop shows its picture, the sign's
+    // light middle on the button's tile.
+    Ogre::OverlayElement& stop = *Ogre::OverlayManager::getSingleton().getOverlayElement("TL/Main/ActionBtn/TopLeft");
+    ASSERT_TRUE(stop.isVisible());
+    const std::string stopLook = stop.getMaterialName();
+    const Rect stopRect = rectOf(stop);
+    const float stopX = (stopRect.left + stopRect.right) / 2.0f;
+    const float stopY = (stopRect.top + stopRect.bottom) / 2.0f;
+    EXPECT_TRUE(shows(pixel(frame, stopX, stopY), drawnPicture(stopLook, 0.5f, 0.5f))) << stopLook;
+    EXPECT_TRUE(shows(pixel(frame, stopRect.left + 4.0f, stopY), drawnPicture(stopLook, 0.1f, 0.5f))) << stopLook;
+    EXPECT_FALSE(shows(drawnPicture(stopLook, 0.5f, 0.5f), drawnPicture(stopLook, 0.1f, 0.5f))) << "a plain button";
+
+    // The pointer resting on a button brings its tooltip: the action's hint
+    // on Stop, the unit's own on the cruiser's picture; the tooltip's dark
+    // panel stands under the pointer.
+    const auto tooltipAfterRest = [this](float x, float y) {
+        pointAt(x / float(game.window().getWidth()), y / float(game.window().getHeight()));
+        EXPECT_TRUE(frames(40));
+        OgreExt::GuiElement* tooltip = OgreExt::GuiSystem::getSingleton().getTooltipGui();
+        return tooltip != nullptr && tooltip->getOverlayElement()->isVisible() ? tooltip->getCaptionW() : StringW();
+    };
+    EXPECT_EQ(getTacticLevelText("IDS_HINT_STOP"), tooltipAfterRest(stopX, stopY));
+    EXPECT_FALSE(getTacticLevelText("IDS_HINT_STOP").empty());
+    const Frame hinted(game.window());
+    keep("action_panel_tooltip");
+    Ogre::OverlayElement& tip = *OgreExt::GuiSystem::getSingleton().getTooltipGui()->getOverlayElement();
+    const Rect tipRect = rectOf(tip);
+    EXPECT_TRUE(shows(pixel(hinted, tipRect.left + 1.0f, tipRect.bottom - 2.0f), drawnColour("GUI/DlgPanel")));
+    EXPECT_EQ(cruiser->getHintText(), tooltipAfterRest(left + 32.0f, top + 20.0f));
+    keep("unit_button_tooltip");
 }
 
 TEST_F(TacticLevelUnitBarTest, clicksNarrowFocusAndDropTheSelection)
@@ -322,7 +347,7 @@ TEST_F(TacticLevelUnitBarTest, aClickOnOneOfTwoShipsFillsItsInformationPanelText
     const float left = info->_getDerivedLeft() * width;
     const float top = info->_getDerivedTop() * height;
     // The picture's upper left, clear of the pointer that clicked.
-    EXPECT_TRUE(shows(pixel(frame, left + 12, top + 10), drawnColour(icon)));
+    EXPECT_TRUE(shows(pixel(frame, left + 12, top + 10), drawnPicture(icon, 0.2f, 0.15f)));
     EXPECT_TRUE(shows(pixel(frame, left + 2 + 62 + 7, top + 42 + 7), drawnColour("TL/Icon/UnitStatus/HaveNoAA")));
     EXPECT_TRUE(shows(pixel(frame, left + 62 + 8, top + 18 + 8), drawnColour("TL/Icon/Ammo/AmmoShellHE")));
     // The health row, whole: green across.
@@ -441,7 +466,8 @@ TEST_F(TacticLevelUnitBarTest, eightAndTwentyButtonsStandClearOfTheActionPanel)
         ASSERT_NE(nullptr, unit);
         const std::string icon = "TL/Icon/Unit/" + unit->getTemplateInfo()->IconName;
         const Rect place = rectOf(*last);
-        EXPECT_TRUE(shows(pixel(frame, place.right - 8, place.top + 20), drawnColour(icon))) << icon;
+        EXPECT_TRUE(shows(pixel(frame, place.right - 8, place.top + 20), drawnPicture(icon, 56.0f / 64.0f, 20.0f / 64.0f)))
+            << icon;
         EXPECT_TRUE(shows(pixel(frame, place.right - 8, place.top - 11), drawnColour("TL/UnitBar/Green")));
         // Every action button shows in full beside the bar.
         int actionButtons = 0;

@@ -65,6 +65,7 @@ TEST(TLUIActionPanelDraw, twoSelectedShipsShowTheirButtonsUpAndAnEmptySelectionH
     Ogre::DataStreamPtr fontScript(new Ogre::MemoryDataStream("Sample.fontdef", font.data(), font.size(), false, true));
     Ogre::FontManager::getSingleton().parseScript(fontScript, "General");
     parseMaterials(QM_DATA_DIR "/arch0000/gui/Sample.material");
+    addSamplePictures(QM_TERRAIN_SAMPLES, QM_OGRE_PLUGIN_FOLDER);
     parseMaterials(QM_ACTION_BUTTON_MATERIALS);
     const std::string script = panelOverlayScript();
     ASSERT_FALSE(script.empty());
@@ -104,8 +105,14 @@ TEST(TLUIActionPanelDraw, twoSelectedShipsShowTheirButtonsUpAndAnEmptySelectionH
         const std::string fire = panel->getGUIElement(2)->getUpMaterialName();
         EXPECT_EQ("TL/Button/StopUP", stop);
         EXPECT_EQ("TL/Button/CanfireLightUP", fire);
-        EXPECT_TRUE(window.near(drawnColour(stop), centreOf(window, TLUIActionPanel::GRID_BUTTONS[0])));
-        EXPECT_TRUE(window.near(drawnColour(fire), centreOf(window, TLUIActionPanel::GRID_BUTTONS[2])));
+        // Each shows its picture: the stop sign's white middle, the lit fire
+        // button's shell, lightened as its look says.
+        EXPECT_TRUE(window.near(drawnPicture(stop, 0.5f, 0.5f), centreOf(window, TLUIActionPanel::GRID_BUTTONS[0])))
+            << drawnPicture(stop, 0.5f, 0.5f) << " " << centreOf(window, TLUIActionPanel::GRID_BUTTONS[0]);
+        EXPECT_TRUE(window.near(drawnPicture(fire, 0.5f, 0.5f), centreOf(window, TLUIActionPanel::GRID_BUTTONS[2])))
+            << drawnPicture(fire, 0.5f, 0.5f) << " " << centreOf(window, TLUIActionPanel::GRID_BUTTONS[2]);
+        EXPECT_FALSE(window.near(drawnPicture(stop, 0.5f, 0.5f), drawnPicture(stop, 0.15f, 0.5f)))
+            << "the stop picture shows no sign";
         EXPECT_TRUE(window.near(drawnColour("Sample/PanelBack"), centreOf(window, "TL/Main/ActionButtons"), 0.03f));
 
         manager.unselectAll(0);

@@ -76,6 +76,7 @@ protected:
         parseMaterials(QM_DATA_DIR "/arch0000/gui/Sample.material");
         parseMaterials(QM_DATA_DIR "/arch0000/gui/StrategLevel.material");
         parseMaterials(QM_DATA_DIR "/arch0000/gui/UnitBar.material");
+        addSamplePictures(QM_TERRAIN_SAMPLES, QM_OGRE_PLUGIN_FOLDER);
         parseMaterials(QM_ACTION_BUTTON_MATERIALS);
         for (const char* name : {"TL/UnitSelection/Green", "TL/UnitSelection/Red", "TL/UnitSelection/White"})
             if (!Ogre::MaterialManager::getSingleton().resourceExists(name, "General"))
@@ -232,7 +233,9 @@ TEST_F(TLUIUnitBarDraw, fiveUnitsShowFiveButtonsWithPicturesLevelBarsAndStatusIc
     ASSERT_NE(nullptr, cruiser);
     const int left = leftOf(cruiser);
     const int top = topOf(cruiser);
-    EXPECT_TRUE(window.pixelIs(left + 32, top + 20, drawnColour("TL/Icon/Unit/SampleCruiser")));
+    // The cruiser's picture: its tile above the hull and its hull below.
+    EXPECT_TRUE(window.pixelIs(left + 32, top + 20, drawnPicture("TL/Icon/Unit/SampleCruiser", 0.5f, 20.0f / 64.0f)));
+    EXPECT_TRUE(window.pixelIs(left + 20, top + 40, drawnPicture("TL/Icon/Unit/SampleCruiser", 20.0f / 64.0f, 40.0f / 64.0f)));
     // Its first status slot shows the lost anti-aircraft guns.
     EXPECT_TRUE(window.pixelIs(left + 9, top + 55, drawnColour("TL/Icon/UnitStatus/HaveNoAA")));
     // Fuel at the bottom row, health at the top row, both full and green;
@@ -273,7 +276,12 @@ TEST_F(TLUIUnitBarDraw, clicksNarrowFocusAndDropTheSelection)
     Ogre::OverlayElement* focused = buttonOf("Destroyer1");
     EXPECT_TRUE(window.pixelIs(leftOf(focused) + 1, topOf(focused) + 30, drawnColour("TL/UnitBar/Focus")))
         << "the frame is drawn round the focused button";
-    EXPECT_TRUE(window.pixelIs(leftOf(focused) + 32, topOf(focused) + 20, drawnColour("TL/Icon/Unit/SampleDestroyer")));
+    // Inside the frame the destroyer's picture stays whole: its tile above
+    // the hull and its hull below.
+    EXPECT_TRUE(window.pixelIs(leftOf(focused) + 32, topOf(focused) + 20,
+                               drawnPicture("TL/Icon/Unit/SampleDestroyer", 0.5f, 20.0f / 64.0f)));
+    EXPECT_TRUE(window.pixelIs(leftOf(focused) + 20, topOf(focused) + 40,
+                               drawnPicture("TL/Icon/Unit/SampleDestroyer", 20.0f / 64.0f, 40.0f / 64.0f)));
 
     click(buttonOf("Destroyer1"), SDL_BUTTON_LEFT, SDL_SCANCODE_RCTRL);
     EXPECT_EQ(nullptr, bar->getFocusedUnit());
