@@ -240,16 +240,28 @@ bool TLUnitManager::loadUnits(const ObjectAttributeRef& section)
 }
 
 // They never were units of the saved battle: the first step must not
-// visit them, nor the grid answer with them.
+// visit them, nor the grid answer with them.  One that goes takes its
+// mounted units out of the battle, which leave in the next round rather
+// than wait, models and all, for the first step (a turret a wreck had
+// lost, with its guns).
 void TLUnitManager::dropUnitsLeftOut()
 {
     const auto leftOut = [this](const TLUnitRef& unit) {
         return unit && (unit->Flags & TLUnit::UF_REMOVE) != 0 && getUnit(unit->getNameRef()).get() != unit.get();
     };
-    for (const TLUnitRef& unit : mUpdateList)
-        if (leftOut(unit))
-            mUnitGrid.remove(unit.get());
-    mUpdateList.erase(std::remove_if(mUpdateList.begin(), mUpdateList.end(), leftOut), mUpdateList.end());
+    for (;;)
+    {
+        std::vector<TLUnitRef> leaving;
+        for (const TLUnitRef& unit : mUpdateList)
+            if (leftOut(unit))
+            {
+                mUnitGrid.remove(unit.get());
+                leaving.push_back(unit);
+            }
+        if (leaving.empty())
+            return;
+        mUpdateList.erase(std::remove_if(mUpdateList.begin(), mUpdateList.end(), leftOut), mUpdateList.end());
+    }
 }
 
 // A unit the level cannot make again is left out, so that one template gone

@@ -1,10 +1,14 @@
 #include "AICFlyRollTo.h"
 #include "AICRollTo.h"
+#include "AICFlyStraight.h"
+#include "AICommandBlockAND.h"
 #include "FlightCommandTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -100,4 +104,30 @@ TEST_F(AICRollToTest, flyingRollMovesOnWhileNotFinished)
     EXPECT_NEAR(30.0f, degrees(bankOf(plane)), degrees(2.0f * DT * ROLL_RATE));
     // The finishing step does not fly.
     EXPECT_NEAR(2.0f * (updates - 1), node(plane).getPosition().x, 1e-2f);
+}
+
+// A block starts its children without skipping them: a roll level already,
+// flown beside a straight flight, keeps the wings where they are, on either
+// side of level, rather than rolling a whole turn round to them.
+TEST_F(AICRollToTest, aRollAlreadyAtItsTargetInABlockLeavesTheWingsAlone)
+{
+    for (const float bank : {1.0f, 359.0f})
+    {
+        SCOPED_TRACE(bank);
+        TLUnit& plane = aircraft("Level" + std::to_string(static_cast<int>(bank)), Ogre::Vector3(0.0f, 700.0f, 0.0f),
+                                 attitude(0.0f, bank));
+        auto* block = new AICommandBlockAND();
+        block->addCommand(new AICFlyStraight(Ogre::Vector3(1000.0f, 700.0f, 0.0f), AICFlyStraight::WORLD_POINT))
+            .addCommand(new AICRollTo());
+        AICommandsQueue& queue = run(plane, block, 0);
+        float farthest = 0.0f;
+        for (int i = 0; i < 2000 && queue.getSize() > 0; ++i)
+        {
+            queue.update();
+            const float wings = degrees(bankOf(plane));
+            farthest = std::max(farthest, std::min(wings, 360.0f - wings));
+        }
+        EXPECT_EQ(0u, queue.getSize());
+        EXPECT_LE(farthest, 1.01f);
+    }
 }

@@ -11,6 +11,8 @@
 #include "SoundEntry.h"
 #include "TLFrameDriver.h"
 
+#include <OgreEntity.h>
+#include <OgreMesh.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 
@@ -111,6 +113,8 @@ inline std::size_t countSounds(const StagedGame& game)
 struct BattleSize
 {
     std::size_t sceneNodes = 0;
+    // Entities by their mesh's name: the names of entities are made anew.
+    std::map<std::string, std::size_t> entities;
     std::size_t particleSystems = 0;
     std::size_t sounds = 0;
     std::size_t units = 0;
@@ -121,18 +125,38 @@ inline BattleSize battleSize(const StagedGame& game)
     Ogre::SceneManager& scene = *game.level->getSceneManager();
     BattleSize size;
     size.sceneNodes = countNodes(*scene.getRootSceneNode());
+    for (const auto& [name, object] : scene.getMovableObjects("Entity"))
+        ++size.entities[static_cast<const Ogre::Entity*>(object)->getMesh()->getName()];
     size.particleSystems = scene.getMovableObjects("ParticleSystem").size();
     size.sounds = countSounds(game);
     size.units = game.level->getUnitManager()->getUnitsInNameOrder().size();
     return size;
 }
 
+// The meshes of which the loaded battle holds more entities than the saved
+// one, each with both counts.
+inline std::string entitiesLeftOver(const std::map<std::string, std::size_t>& saved,
+                                    const std::map<std::string, std::size_t>& loaded)
+{
+    std::string over;
+    for (const auto& [mesh, count] : loaded)
+    {
+        const auto before = saved.find(mesh);
+        const std::size_t savedCount = before != saved.end() ? before->second : 0;
+        if (count > savedCount)
+            over += " " + mesh + " saved " + std::to_string(savedCount) + " loaded " + std::to_string(count);
+    }
+    return over;
+}
+
 // A loaded battle holds the saved one's units and nothing the saved one did
-// not: what ended between the save and its load (a burst, a shot's sound)
-// may be missing, nothing may be left over or made twice.
+// not: what ended between the save and its load (a burst, a shot's sound, a
+// gun's flash) may be missing, nothing may be left over or made twice, not
+// even a model of a unit that left before the save.
 inline void expectNoMoreThanSaved(const BattleSize& saved, const BattleSize& loaded)
 {
     EXPECT_EQ(saved.units, loaded.units);
+    EXPECT_EQ("", entitiesLeftOver(saved.entities, loaded.entities));
     EXPECT_LE(loaded.sceneNodes, saved.sceneNodes);
     EXPECT_LE(loaded.particleSystems, saved.particleSystems);
     EXPECT_LE(loaded.sounds, saved.sounds);

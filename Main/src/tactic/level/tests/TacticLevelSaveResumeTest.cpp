@@ -277,24 +277,29 @@ TEST(TacticLevelSaveResume, aSaveTakenAndThrownAwayChangesNothing)
     expectSameSteps(runs.unsaved.digests, runs.saving.digests, 0, runs.end);
 }
 
-// The earlier save loaded in memory and the later one from a compressed
-// file go on to the end exactly as the battle that was never saved.
+// Each save, loaded in memory, from a compressed file and from a plain one,
+// goes on to the end exactly as the battle that was never saved.
 TEST(TacticLevelSaveResume, savesTakenLateInTheFightGoOnAsTheUnsavedBattleToItsEnd)
 {
     SKIP_WITHOUT_DISPLAY();
     const LongRuns& runs = longRuns();
     ASSERT_EQ(2u, runs.saving.saves.size());
-    SavedBattle earlier = runs.saving.saves[0];
-    earlier.digests = runs.unsaved.digests;
+    for (SavedBattle saved : runs.saving.saves)
     {
-        SCOPED_TRACE("kept in memory, saved at step " + std::to_string(earlier.step));
-        playLoaded(earlier, runs.end - earlier.step, [&](TacticLevelModule&) { return AttributeRef(earlier.section); });
+        saved.digests = runs.unsaved.digests;
+        const std::string at = std::to_string(saved.step);
+        const std::int32_t after = runs.end - saved.step;
+        {
+            SCOPED_TRACE("kept in memory, saved at step " + at);
+            playLoaded(saved, after, [&](TacticLevelModule&) { return AttributeRef(saved.section); });
+        }
+        for (const bool compress : {true, false})
+        {
+            const std::string path = writeSave(saved.section, "late" + at + (compress ? ".sav.gz" : ".sav"), compress);
+            SCOPED_TRACE("from " + path + ", saved at step " + at);
+            playLoaded(saved, after, readFromFile(path));
+        }
     }
-    SavedBattle later = runs.saving.saves[1];
-    later.digests = runs.unsaved.digests;
-    const std::string path = writeSave(later.section, "late.sav.gz", true);
-    SCOPED_TRACE("from a file, saved at step " + std::to_string(later.step));
-    playLoaded(later, runs.end - later.step, readFromFile(path));
 }
 
 // The refused files were tried at step 100; the battle is followed this far.
