@@ -1,9 +1,10 @@
-// The sample battle with a player in it: player 0 gives three orders through
+// The sample battle with a player in it: player 0 gives its orders through
 // what the interface calls (send the fighters ahead of the enemy's bombers,
-// attack a destroyer with a rectangle dragged over it, stop a destroyer
-// from the action panel) while the computer steers player 1.  One run is
-// watched; a second from the same seed with the same orders must pass
-// through the same states, and a run from another seed must not.
+// send the carrier ahead, attack a destroyer with a rectangle dragged over
+// it, send a destroyer off and stop it from the action panel) while the
+// computer steers player 1.  From every seed of the table each order is
+// obeyed; a second run from one seed with the same orders must pass through
+// the same states, and a run from another seed must not.
 
 #include "TLSampleFightSupport.h"
 
@@ -14,12 +15,14 @@
 #include "TLPlayerInterface.h"
 #include "TLPlayerUnits.h"
 #include "TLShip.h"
+#include "TLTerrainManager.h"
 
 #include "OgreExt/ButtonGuiElement.h"
 
 #include <OgreCamera.h>
 
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,23 +38,24 @@ constexpr std::int32_t ORDERS_LAST_STEP = 6000;
 constexpr std::int32_t FAST_FROM_FRAME = 10;
 constexpr float FAST = 3.0f;
 constexpr std::int32_t FIGHTERS_ORDER_STEP = 170;
+// The destroyer is sent off and stopped early, before the battle may take it.
+constexpr std::int32_t SAIL_ORDER_STEP = 250;
+constexpr std::int32_t STOP_ORDER_STEP = 350;
+constexpr std::int32_t SHIP_ORDER_STEP = 400;
 constexpr std::int32_t RECTANGLE_ORDER_STEP = 670;
-constexpr std::int32_t STOP_ORDER_STEP = 1300;
+// How long the stopped destroyer is watched.
+constexpr std::int32_t STOPPED_FOR = 1500;
+// How far ahead the carrier and the destroyer are sent, and how near the
+// point a ship has arrived.
+constexpr float CARRIER_AHEAD = 600.0f;
+constexpr float DESTROYER_AHEAD = 1500.0f;
+constexpr float ARRIVED = 80.0f;
 // The computer's control acts once more than two seconds of battle time
 // have passed: in the 67th step of 30 ms.
 constexpr std::int32_t COMPUTER_FIRST_STEP = 67;
-// A seed from which the battle still offers what the orders are checked on
-// when they are given, counting the clear day's sky that activation draws:
-// from 4711, 4713, 4714, 4715 and 4717 the fighters met no enemy, the panel
-// had no Stop for Destroyer1, or it lay still when Stop was clicked.  The
-// destroyers' tubes and torpedoes draw from the table too, so with them
-// 4716, 4718, 4720 and 4721 fall short the same ways.  The carrier, the
-// island's airfield, its battery and the submarine joined the battle after
-// 4719 was chosen: from it, 4720 and 4722 the panel has no Stop for
-// Destroyer1 when it is clicked, or its guns keep a target.  A sinking
-// ship's bubbles then came to draw alike whatever model the camera's
-// distance showed, and 4721, 4723 and 4725 to 4728 fall short the same ways.
-constexpr std::uint32_t SEED = 4724;
+// Fixed before any was tried: every order must be obeyed from each.
+constexpr std::uint32_t ORDERS_SEEDS[] = {5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009, 5010};
+constexpr std::uint32_t SEED = ORDERS_SEEDS[0];
 constexpr std::uint32_t OTHER_SEED = 4712;
 constexpr std::int32_t OTHER_SEED_STEPS = 500;
 // How far ahead of the enemy's dive bombers the fighters are sent, and the
@@ -110,6 +114,40 @@ private:
 
 bool sailing(const TLShip& ship) { return !ship.CurTargetPoints.empty() || !ship.GlobalTargetPos.empty(); }
 
+// A point `distance` from `from` with open water all the way, in the first
+// of eight bearings that has it; `from` itself without one.
+Ogre::Vector3 openWaterAway(const TLTerrainManager& terrain, const Ogre::Vector3& from, float distance)
+{
+    constexpr int BEARINGS = 8;
+    constexpr float SAMPLE_EVERY = 50.0f;
+    for (int bearing = 0; bearing < BEARINGS; ++bearing)
+    {
+        const Ogre::Radian angle(Ogre::Math::TWO_PI * float(bearing) / float(BEARINGS));
+        const Ogre::Vector3 way(Ogre::Math::Cos(angle), 0.0f, Ogre::Math::Sin(angle));
+        bool open = true;
+        for (float along = SAMPLE_EVERY; open && along <= distance; along += SAMPLE_EVERY)
+        {
+            const Ogre::Vector3 at = from + way * along;
+            open = terrain.getHeight(at.x, at.z) < 0.0f;
+        }
+        if (open)
+            return Ogre::Vector3(from.x, 0.0f, from.z) + way * distance;
+    }
+    return from;
+}
+
+// A ship the player sent to a point: how near it came while afloat.
+struct SentShip
+{
+    bool sent = false;
+    Ogre::Vector3 goal = Ogre::Vector3::ZERO;
+    float nearest = std::numeric_limits<float>::max();
+    bool lost = false;
+    // Its order and whether it sailed in the frame after it was sent.
+    std::optional<std::string> queue;
+    bool sailing = false;
+};
+
 // The state of each unit the orders name, as the order's command left it.
 // A frame at speed 3 holds several steps, and a stopped ship that keeps its
 // target may turn broadside in the next of them: what the Stop must have
@@ -123,6 +161,10 @@ struct ShipAfterStop
     bool attackPointCleared = false;
     bool protectedCleared = false;
     bool gunsWithoutTarget = false;
+    // Whether it was watched after the click, and the step it sailed for
+    // its old destination again.
+    bool watchedStopped = false;
+    std::optional<std::int32_t> resumedAt;
 };
 
 struct OrdersRun
@@ -146,7 +188,11 @@ struct OrdersRun
     bool rectangleGiven = false;
     std::vector<std::string> cruiserTargetNames;
     bool cruiserUserTarget = true;
+    // The carrier sent ahead, and the destroyer sent off before the Stop.
+    SentShip carrier;
+    SentShip destroyerSent;
     // Stop.
+    bool destroyerAliveAtStop = false;
     bool stopButtonFound = false;
     ShipAfterStop destroyer;
     // Losses.
@@ -156,6 +202,8 @@ struct OrdersRun
     std::map<std::string, std::int32_t> enemyLosses;
     std::int32_t frags[2] = {0, 0};
     std::set<std::string> deadTemplates;
+    // Ground units count under their kind, never as ships.
+    std::set<std::string> groundTemplates;
     CleanEnd end;
 };
 
@@ -183,8 +231,12 @@ public:
             mGame.level->setGameSpeed(FAST);
         if (!mFightersSent && step >= FIGHTERS_ORDER_STEP)
             sendFighters();
+        if (!mRun.carrier.sent && step >= SHIP_ORDER_STEP)
+            sendShip("Carrier1", CARRIER_AHEAD, mRun.carrier);
         if (!mRectangleDone && step >= RECTANGLE_ORDER_STEP)
             attackByRectangle();
+        if (!mRun.destroyerSent.sent && step >= SAIL_ORDER_STEP)
+            sendShip("Destroyer1", DESTROYER_AHEAD, mRun.destroyerSent);
         if (!mStopDone && step >= STOP_ORDER_STEP)
             stopDestroyer();
     }
@@ -195,6 +247,9 @@ public:
         noteFighters();
         noteCruiser();
         noteDestroyer();
+        noteSent("Carrier1", mRun.carrier);
+        noteSent("Destroyer1", mRun.destroyerSent);
+        noteRest();
         noteDiveBombers();
         noteLosses();
     }
@@ -275,6 +330,57 @@ private:
         }
     }
 
+    // The ship alone selected and sent to open water `ahead` of it.
+    void sendShip(const char* name, float ahead, SentShip& sent)
+    {
+        sent.sent = true;
+        const TLUnitRef ship = unitNamed(mGame, name);
+        ASSERT_TRUE(ship && !ship->isDead()) << name << " is gone before it is sent";
+        ASSERT_NE(nullptr, mGame.level->getTerrainManager());
+        sent.goal = openWaterAway(*mGame.level->getTerrainManager(), ship->getPosition(), ahead);
+        ASSERT_NE(flat(sent.goal), flat(ship->getPosition())) << "no open water around " << name;
+        runScript("tl_unselect_all (0)");
+        runScript(std::string("tl_select_unit (0, '") + name + "')");
+        runScript("tl_send_units_to_point ({x = " + std::to_string(sent.goal.x) + ", y = 0, z = " +
+                  std::to_string(sent.goal.z) + "}, 1)");
+    }
+
+    void noteSent(const char* name, SentShip& sent) const
+    {
+        if (!sent.sent || sent.lost)
+            return;
+        const TLUnitRef ship = unitNamed(mGame, name);
+        if (!ship || ship->isDead())
+        {
+            sent.lost = true;
+            return;
+        }
+        sent.nearest = std::min(sent.nearest, flat(ship->getPosition()).distance(flat(sent.goal)));
+        if (!sent.queue)
+        {
+            sent.queue = queueOf(*ship);
+            sent.sailing = sailing(static_cast<const TLShip&>(*ship));
+        }
+    }
+
+    // Whether the stopped destroyer sails for the destination it was sent
+    // to again.  A ship that keeps a target may still shift a few lengths
+    // on the spot in its combat manoeuvres, as any standing ship does.
+    void noteRest()
+    {
+        if (!mStopDone || !mStopStep)
+            return;
+        const TLUnitRef ship = unitNamed(mGame, "Destroyer1");
+        const std::int32_t step = mGame.level->getOnFrameStartedCount();
+        if (!ship || ship->isDead() || step > *mStopStep + STOPPED_FOR)
+            return;
+        const auto& hull = static_cast<const TLShip&>(*ship);
+        ShipAfterStop& after = mRun.destroyer;
+        after.watchedStopped = true;
+        if (sailing(hull) && flat(hull.getFinalTargetPoint()).distance(flat(mRun.destroyerSent.goal)) < ARRIVED)
+            after.resumedAt = step;
+    }
+
     // "Cruiser1" selected; the player looks down on "Destroyer2" and drags
     // a rectangle over it, then gives it to the attack.
     void attackByRectangle()
@@ -318,6 +424,8 @@ private:
             return;
         }
         mStopDone = true;
+        const TLUnitRef destroyer = unitNamed(mGame, "Destroyer1");
+        mRun.destroyerAliveAtStop = destroyer && !destroyer->isDead();
         OgreExt::ButtonGuiElement* stop = player_hands::actionButton(*mGame.level, "Stop");
         mRun.stopButtonFound = stop != nullptr;
         if (stop == nullptr)
@@ -327,6 +435,7 @@ private:
             mDestinationWhenClicked = ship->getFinalTargetPoint();
         player_hands::click(*stop);
         mStopPending = true;
+        mStopStep = mGame.level->getOnFrameStartedCount();
         // The Stop takes the guns' targets at once; free again, they may
         // pick one of their own in the frame's steps, as they are allowed to.
         if (const auto* ship = dynamic_cast<const TLShip*>(unitNamed(mGame, "Destroyer1").get()))
@@ -405,6 +514,8 @@ private:
                 continue;
             if (!unit->isDead() && mRun.deadTemplates.count(unit->TemplateName) == 0)
                 mTemplates.emplace(name, unit->TemplateName);
+            if (unit->isGround())
+                mRun.groundTemplates.insert(unit->TemplateName);
             const auto start = mStartHealth.find(name);
             if (start != mStartHealth.end() && unit->getHealthFraction() < start->second)
                 (unit->getPlayerId() == 0 ? mRun.side0Hurt : mRun.side1Hurt) = true;
@@ -424,6 +535,7 @@ private:
     std::set<std::string> mBombs;
     std::map<std::string, std::string> mLastDiveQueue;
     std::optional<Ogre::Vector3> mDestinationWhenClicked;
+    std::optional<std::int32_t> mStopStep;
     std::uint32_t mGroupMovesBefore = 0;
     bool mFightersSent = false;
     bool mFightersPending = false;
@@ -474,11 +586,20 @@ OrdersRun play(std::uint32_t seed, std::int32_t lastStep, bool drawn)
     return run;
 }
 
-const OrdersRun& watchedRun()
+// Each seed's watched run is long: one process plays it once for every
+// check that reads it.
+const OrdersRun& watchedRun(std::uint32_t seed)
 {
-    static const OrdersRun run = play(SEED, ORDERS_LAST_STEP, true);
-    return run;
+    static std::map<std::uint32_t, OrdersRun> runs;
+    const auto found = runs.find(seed);
+    if (found != runs.end())
+        return found->second;
+    return runs.emplace(seed, play(seed, ORDERS_LAST_STEP, true)).first->second;
 }
+
+class TacticLevelSampleOrders : public ::testing::TestWithParam<std::uint32_t>
+{
+};
 
 std::int32_t countOf(const std::map<std::string, std::int32_t>& counts, const std::string& key)
 {
@@ -487,10 +608,10 @@ std::int32_t countOf(const std::map<std::string, std::int32_t>& counts, const st
 }
 }
 
-TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
+TEST_P(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
 {
     SKIP_WITHOUT_DISPLAY();
-    const OrdersRun& run = watchedRun();
+    const OrdersRun& run = watchedRun(GetParam());
     EXPECT_TRUE(run.lastStep >= ORDERS_LAST_STEP || run.sideLost) << "ended at step " << run.lastStep;
     {
         SCOPED_TRACE("the computer's control acts first in its 67th step");
@@ -525,17 +646,29 @@ TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
         EXPECT_FALSE(run.cruiserUserTarget);
     }
     {
+        SCOPED_TRACE("the carrier sent ahead");
+        ASSERT_TRUE(run.carrier.sent);
+        EXPECT_TRUE(run.carrier.lost || run.carrier.nearest < ARRIVED)
+            << "came no nearer than " << run.carrier.nearest << " to " << run.carrier.goal;
+    }
+    {
         SCOPED_TRACE("Stop clicked for Destroyer1");
+        ASSERT_TRUE(run.destroyerAliveAtStop) << "Destroyer1 was lost before Stop";
         ASSERT_TRUE(run.stopButtonFound);
         const ShipAfterStop& after = run.destroyer;
         ASSERT_TRUE(after.seen);
         EXPECT_TRUE(after.queue.empty() || after.queue == "AIOExecuteCommands.AICShipStop") << after.queue;
-        // Without a destination at the click the route's check proves nothing.
-        EXPECT_TRUE(after.sailingWhenClicked) << "Destroyer1 lay still when Stop was clicked";
+        // Sent off a hundred steps before, it sails when Stop is clicked.
+        EXPECT_TRUE(after.sailingWhenClicked)
+            << "Destroyer1 lay still when Stop was clicked; sent with " << run.destroyerSent.queue.value_or("?")
+            << (run.destroyerSent.sailing ? ", sailing" : ", not sailing");
         EXPECT_TRUE(after.destinationDropped);
         EXPECT_TRUE(after.attackPointCleared);
         EXPECT_TRUE(after.protectedCleared);
         EXPECT_TRUE(after.gunsWithoutTarget);
+        EXPECT_TRUE(after.watchedStopped);
+        EXPECT_FALSE(after.resumedAt.has_value())
+            << "Destroyer1 sailed for " << run.destroyerSent.goal << " again at step " << after.resumedAt.value_or(-1);
     }
     {
         SCOPED_TRACE("losses and frags");
@@ -547,7 +680,8 @@ TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
         EXPECT_GT(lost, 0);
         std::int32_t byTemplate = 0;
         for (const std::string& kind : run.deadTemplates)
-            byTemplate += countOf(run.playerLosses, kind) + countOf(run.enemyLosses, kind);
+            if (run.groundTemplates.count(kind) == 0)
+                byTemplate += countOf(run.playerLosses, kind) + countOf(run.enemyLosses, kind);
         EXPECT_EQ(lost, byTemplate);
     }
     expectCleanEnd(run.end);
@@ -557,10 +691,10 @@ TEST(TacticLevelSampleOrders, ordersOfThePlayerAndTheComputerDoWhatTheySay)
 // and no dive order: its bombs leave it from its own run.  Single play
 // counts each loss under its kind but scores no frag; frags are a network
 // game's.
-TEST(TacticLevelSampleOrders, diveBombersBombFromTheirOwnRunAndSinglePlayCountsLossesWithoutFrags)
+TEST_P(TacticLevelSampleOrders, diveBombersBombFromTheirOwnRunAndSinglePlayCountsLossesWithoutFrags)
 {
     SKIP_WITHOUT_DISPLAY();
-    const OrdersRun& run = watchedRun();
+    const OrdersRun& run = watchedRun(GetParam());
     EXPECT_FALSE(run.diveBomberQueueAtFirstBomb.empty()) << "no dive bomber dropped a bomb";
     for (const auto& [name, queue] : run.diveBomberQueueAtFirstBomb)
         EXPECT_EQ("", queue) << name << " had a dive order before its first bomb";
@@ -572,10 +706,15 @@ TEST(TacticLevelSampleOrders, diveBombersBombFromTheirOwnRunAndSinglePlayCountsL
     EXPECT_TRUE(errorLines(run.end.log).empty()) << ::testing::PrintToString(errorLines(run.end.log));
 }
 
-TEST(TacticLevelSampleOrders, twoRunsWithTheSameOrdersAgreeAndAnotherSeedSplitsEarly)
+INSTANTIATE_TEST_SUITE_P(Seeds, TacticLevelSampleOrders, ::testing::ValuesIn(ORDERS_SEEDS),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
+
+TEST(TacticLevelSampleOrdersRepeated, twoRunsWithTheSameOrdersAgreeAndAnotherSeedSplitsEarly)
 {
     SKIP_WITHOUT_DISPLAY();
-    const OrdersRun& first = watchedRun();
+    const OrdersRun& first = watchedRun(SEED);
     const auto ballast = scatterHeap();
     const OrdersRun second = play(SEED, ORDERS_LAST_STEP, false);
     expectCleanEnd(second.end);

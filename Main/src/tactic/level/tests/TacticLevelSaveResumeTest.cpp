@@ -25,6 +25,8 @@ using namespace sample_fight;
 using namespace save_resume;
 
 constexpr std::uint32_t RESUME_SEED = 2024;
+// The seeds each short continuation runs from, fixed before any was tried.
+const std::uint32_t SAVED_SEEDS[] = {7001, 7002, 7003, 7004, 7005, 7006, 7007, 7008, 7009, 7010};
 constexpr std::int32_t SAVE_STEP = 300;
 constexpr std::int32_t STEPS_IN_STEP = 60;
 // Long enough for the shells in the air at the save to strike and end.
@@ -38,11 +40,12 @@ struct SavedBattle
     BattleSize size;
 };
 
-// The unsaved battle, with a save taken at SAVE_STEP and played on for `after` steps.
-SavedBattle playAndSave(std::int32_t after)
+// The unsaved battle from `seed`, with a save taken at SAVE_STEP and played
+// on for `after` steps.
+SavedBattle playAndSave(std::uint32_t seed, std::int32_t after)
 {
     SavedBattle saved;
-    SampleBattleRun run(RESUME_SEED);
+    SampleBattleRun run(seed);
     if (!run.started())
         return saved;
     watchSteps(run.game, saved.digests);
@@ -172,9 +175,9 @@ std::function<AttributeRef(TacticLevelModule&)> readFromFile(const std::string& 
 }
 
 // Kept in memory, and written compressed and plain, the save continues alike.
-void expectLoadsGoOnAsSaved(std::int32_t after)
+void expectLoadsGoOnAsSaved(std::uint32_t seed, std::int32_t after)
 {
-    const SavedBattle saved = playAndSave(after);
+    const SavedBattle saved = playAndSave(seed, after);
     ASSERT_TRUE(saved.section);
     ASSERT_GE(saved.step, SAVE_STEP);
     {
@@ -191,17 +194,27 @@ void expectLoadsGoOnAsSaved(std::int32_t after)
 }
 }
 
-TEST(TacticLevelSaveResume, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOne)
+// Whatever the seed, a save continues as the battle that was never saved.
+class TacticLevelSaveResumeSeeds : public ::testing::TestWithParam<std::uint32_t>
+{
+};
+
+TEST_P(TacticLevelSaveResumeSeeds, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOne)
 {
     SKIP_WITHOUT_DISPLAY();
-    expectLoadsGoOnAsSaved(STEPS_IN_STEP);
+    expectLoadsGoOnAsSaved(GetParam(), STEPS_IN_STEP);
 }
 
-TEST(TacticLevelSaveResume, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOneFor200Steps)
+TEST_P(TacticLevelSaveResumeSeeds, theSampleBattleLoadedFromItsSaveGoesOnAsTheUnsavedOneFor200Steps)
 {
     SKIP_WITHOUT_DISPLAY();
-    expectLoadsGoOnAsSaved(STEPS_AFTER_SAVE);
+    expectLoadsGoOnAsSaved(GetParam(), STEPS_AFTER_SAVE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TacticLevelSaveResumeSeeds, ::testing::ValuesIn(SAVED_SEEDS),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& info) {
+                             return "seed" + std::to_string(info.param);
+                         });
 
 namespace
 {
