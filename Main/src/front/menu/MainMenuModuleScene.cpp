@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "MainMenu.h"
+#include "ModuleTooltip.h"
 #include "QuillmarApplication.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
@@ -12,11 +13,7 @@
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
-#include "OgreExt/GuiManager.h"
-#include "OgreExt/GuiSystem.h"
 #include "OgreExt/SceneTypes.h"
-
-#include <QMGuiCtrls/CTooltipGuiElement.h>
 
 #include <OgreCamera.h>
 #include <OgreOverlay.h>
@@ -64,33 +61,12 @@ void MainMenuModule::setUpScene()
 void MainMenuModule::installTooltip()
 {
     rememberTooltip();
-    OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
-    if (gui == nullptr)
-        return;
-    OgreExt::GuiElement* tooltip = nullptr;
-    try
-    {
-        tooltip = OgreExt::GuiManager::getSingleton().createGuiElementFromTemplate("Common/ToolTip", "", TOOLTIP);
-    }
-    catch (const std::exception& error)
-    {
-        logError(SET_UP, std::string("Cannot make the menu's tooltip: ") + error.what());
-    }
-    if (tooltip == nullptr)
-        return;
-    gui->setTooltipGui(tooltip, dynamic_cast<OgreExt::MouseMotionListener*>(tooltip));
-    tooltip->getOverlayElement()->hide();
-    if (auto* control = dynamic_cast<QM::CTooltipGuiElement*>(tooltip))
-        control->setShowDelay(theQMApp != nullptr ? theQMApp->getHintDelay() : 1.0f);
+    installModuleTooltip(TOOLTIP, theQMApp != nullptr ? theQMApp->getHintDelay() : 1.0f, SET_UP);
 }
 
 void MainMenuModule::removeTooltip()
 {
-    if (OgreExt::GuiSystem::getSingletonPtr() == nullptr)
-        return;
-    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
-    if (gui.findGuiElement(TOOLTIP) != nullptr)
-        gui.destroyGuiElement(TOOLTIP);
+    removeModuleTooltip(TOOLTIP);
 }
 
 void MainMenuModule::startBackgroundBattle()
