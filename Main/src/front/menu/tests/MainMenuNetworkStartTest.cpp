@@ -8,6 +8,7 @@
 #include "NetClientTestSupport.h"
 #include "NetServer.h"
 #include "NetServerTestSupport.h"
+#include "QMCC.h"
 #include "TacticLevelModule.h"
 #include "TacticLevelModuleNetworkInfo.h"
 
@@ -109,6 +110,44 @@ TEST(MainMenuNetworkStart, leavingForTheBattleHandsTheLobbysGameAndPlayersToTheT
                 EXPECT_EQ(host.isHumanPlayer(i), level->isDeployMode(int(i))) << "player " << i;
         for (int player = 0; player < TacticLevelModule::PLAYER_SLOTS; ++player)
             level->setDeployModeFlag(player, false);
+    }
+}
+} // namespace
+
+namespace
+{
+// Shift held at a planner battle's start plays the dump of an earlier start,
+// and only in the editor: elsewhere one machine would play other forces than
+// the rest of the game.
+TEST(MainMenuNetworkStart, shiftAtAPlannerStartReadsTheDumpOnlyInTheEditor)
+{
+    SKIP_WITHOUT_DISPLAY();
+    FrontStagedGame game(FrontStagedGame::withoutBackground);
+    ASSERT_TRUE(game.ready());
+    TestInstallation::write(game.installation.path("data/modules/tl/netBattleInfo.xml"),
+                            "<?xml version=\"1.0\" ?>\n<root>\n    <object name=\"BattleInfo\">\n"
+                            "        <string name=\"Dumped\" value=\"yes\" />\n    </object>\n</root>\n");
+    for (bool editor : {false, true})
+    {
+        SCOPED_TRACE(editor ? "editor" : "game");
+        game.application->setEditorMode(editor);
+        game.application->getInterModuleData() = AttributeRef();
+        game.start(MainMenuModule::MODULE_NAME);
+        ASSERT_TRUE(game.frames(2));
+        HostedGame lobby(NGT_PLANNER);
+        ASSERT_FALSE(::testing::Test::HasFailure());
+        const std::size_t logged = game.log().size();
+        game.menu->getMainMenu()->dialogClosed("MeetingRoom/GameStarted");
+        game.hands().key(true, SDL_SCANCODE_LSHIFT);
+        EXPECT_FALSE(game.frame());
+        game.hands().key(false, SDL_SCANCODE_LSHIFT);
+        hideSplashScreen();
+        const AttributeRef& handed = game.application->getInterModuleData();
+        EXPECT_EQ(editor, static_cast<bool>(handed)) << game.log().substr(logged);
+        if (handed)
+            EXPECT_NE(std::string::npos, QMCC::saveTreeToText(handed).find("Dumped"));
+        const bool warned = game.log().find("Shift is ignored outside the editor", logged) != std::string::npos;
+        EXPECT_EQ(!editor, warned);
     }
 }
 } // namespace
