@@ -11,7 +11,13 @@
 #include "OverlayAccess.h"
 #include "Profile.h"
 #include "QuillmarApplication.h"
+#include "ScriptArgs.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
 #include "TacticLevelModule.h"
+
+#include "OgreExt/ActionEvent.h"
+#include "OgreExt/Clock.h"
 
 #include <OgreOverlay.h>
 
@@ -31,9 +37,25 @@ const std::int32_t TYPE_TACTIC_MISSIONS = 3;
 MainMenuModule::MainMenuModule(const SharedRef<Ogre::Root>& root)
     : GameModule(root, MODULE_NAME), mMainMenu(std::make_unique<MainMenu>())
 {
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        scripts->getCurrentContext()->registerFunction(COMMAND_FUNCTION, this, &MainMenuModule::commandImpl,
+                                                       ScriptArgs{COMMAND_FUNCTION, "s"});
 }
 
-MainMenuModule::~MainMenuModule() = default;
+MainMenuModule::~MainMenuModule()
+{
+    if (ScriptManager* scripts = ScriptManager::getSingletonPtr())
+        scripts->getCurrentContext()->removeGlobal(COMMAND_FUNCTION);
+}
+
+void MainMenuModule::commandImpl(const char* command)
+{
+    if (!mActive || !mMainMenu)
+        return;
+    OgreExt::ActionEvent event(nullptr, OgreExt::ActionEvent::ACTION_PERFORMED, command,
+                               OgreExt::Clock::getTickCount(), 0);
+    mMainMenu->actionPerformed(&event);
+}
 
 TacticLevelModule* MainMenuModule::tacticLevel()
 {
@@ -75,6 +97,7 @@ void MainMenuModule::deactivate()
         startNetworkBattle();
     deactivateModule();
     removeTooltip();
+    unbindMenuKeys();
 }
 
 void MainMenuModule::deactivateOnNextFrame(const std::string& name)

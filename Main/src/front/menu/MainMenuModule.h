@@ -40,6 +40,10 @@ public:
     // A planner network battle's forces as the room built them, kept apart
     // from the sample battle a start without a menu plays.
     static constexpr const char* NET_BATTLE_INFO = "../data/modules/tl/netBattleInfo.xml";
+    // The menu's keys: a script that binds them in their own group.
+    static constexpr const char* KEYS_SCRIPT = "res://mainmenu_keys.lua";
+    static constexpr const char* KEY_GROUP = "MainMenu/KEYS";
+    static constexpr const char* COMMAND_FUNCTION = "main_menu_command";
 
     explicit MainMenuModule(const SharedRef<Ogre::Root>& root);
     ~MainMenuModule() override;
@@ -67,6 +71,9 @@ public:
     // Rebuilds the background after "MainMenu.BackMission" may have
     // changed, keeping any network game; always true.
     bool refreshBackground();
+    // main_menu_command (command): the command reaches the main menu as its
+    // buttons' do, while the menu is shown.
+    void commandImpl(const char* command);
 
     const std::string& getStartRequest() const { return mStartRequest; }
     const std::string& getNextModule() const { return mNextModule; }
@@ -88,6 +95,8 @@ private:
     void startBackgroundBattle();
     void endBackgroundBattle();
     void unbindBattleKeys();
+    void bindMenuKeys();
+    void unbindMenuKeys();
     void createCamera();
     void createScene();
     void createViewports();

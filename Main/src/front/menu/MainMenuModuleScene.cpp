@@ -49,6 +49,7 @@ void MainMenuModule::setUpScene()
     if (background)
         startBackgroundBattle();
     unbindBattleKeys();
+    bindMenuKeys();
     mSceneManager = OgreExt::SceneTypes::getSceneManager(engine, OgreExt::SceneTypes::EXTERIOR_FAR);
     createCamera();
     createScene();
@@ -91,6 +92,22 @@ void MainMenuModule::unbindBattleKeys()
         return;
     scripts->getCurrentContext()->doString("unbind_group (\"TL/BINDKEYS\")");
     scripts->getCurrentContext()->doString("unbind_group (\"TL/BINDKEYS/ADDUNITS\")");
+}
+
+void MainMenuModule::bindMenuKeys()
+{
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    if (scripts == nullptr || !scripts->getCurrentContext())
+        return;
+    if (scripts->getCurrentContext()->execScript(KEYS_SCRIPT) != 0)
+        logError(SET_UP, std::string("the menu's keys are not bound: ") + scripts->getCurrentContext()->getLastError());
+}
+
+void MainMenuModule::unbindMenuKeys()
+{
+    ScriptManager* scripts = ScriptManager::getSingletonPtr();
+    if (scripts != nullptr && scripts->getCurrentContext())
+        scripts->getCurrentContext()->doString(std::string("unbind_group (\"") + KEY_GROUP + "\")");
 }
 
 void MainMenuModule::createCamera()

@@ -284,6 +284,22 @@ TEST_F(MainMenuStaged, exitAsksFirstNoKeepsTheMenuAndYesEndsTheLoop)
     EXPECT_EQ("", game.modules().getActiveModuleName());
 }
 
+TEST_F(MainMenuStaged, theMenusScriptCommandActsAsItsButtonsAndRefusesAWrongCall)
+{
+    enterMenu();
+    ScriptContext& script = *ScriptManager::getSingletonPtr()->getCurrentContext();
+    ASSERT_EQ(0, script.doString("main_menu_command ('MainMenu/CreditsButton')")) << script.getLastError();
+    ASSERT_NE(nullptr, game.menu->getMainMenu()->getCredits());
+    EXPECT_TRUE(game.menu->getMainMenu()->areCreditsShown());
+    for (const char* call : {"main_menu_command ()", "main_menu_command ({})", "main_menu_command ('a', 'b')"})
+    {
+        SCOPED_TRACE(call);
+        EXPECT_NE(0, script.doString(call));
+        EXPECT_NE(std::string::npos, script.getLastError().find("main_menu_command")) << script.getLastError();
+    }
+    EXPECT_TRUE(game.menu->getMainMenu()->areCreditsShown());
+}
+
 TEST_F(MainMenuStaged, aFailedConnectionIsToldAndEndsTheNetworkGame)
 {
     enterMenu();
