@@ -9,7 +9,6 @@
 #include "TLIconManager.h"
 #include "TacticLevelModule.h"
 
-
 #include "OgreExt/CursorOverlay.h"
 #include "OgreExt/Exception.h"
 #include "OgreExt/GuiElement.h"
