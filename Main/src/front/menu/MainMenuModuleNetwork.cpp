@@ -52,15 +52,19 @@ void MainMenuModule::startNetworkBattle()
     makePlannerBattleInfo();
 }
 
+// Every machine copies the same game: the start message has come, and the
+// copy is one reading of the session, which no player's leaving splits.
 void MainMenuModule::copyNetworkInfo(TacticLevelModuleNetworkInfo& info) const
 {
-    NetGameDescription description;
-    theNetClient->getGameDescription(description);
-    info.setGameDescription(description);
-    const std::size_t count = theNetClient->getPlayerCount();
-    for (std::size_t i = 0; i < count; ++i)
-        if (const NetPlayerInfoRef player = theNetClient->getPlayer(i))
-            info._addPlayerDescription(static_cast<std::int32_t>(i), player->description);
+    theNetClient->readAtOnce([&info] {
+        NetGameDescription description;
+        theNetClient->getGameDescription(description);
+        info.setGameDescription(description);
+        const std::size_t count = theNetClient->getPlayerCount();
+        for (std::size_t i = 0; i < count; ++i)
+            if (const NetPlayerInfoRef player = theNetClient->getPlayer(i))
+                info._addPlayerDescription(static_cast<std::int32_t>(i), player->description);
+    });
 }
 
 void MainMenuModule::setPlannerDeployFlags(TacticLevelModule& level) const
