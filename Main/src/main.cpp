@@ -3,12 +3,8 @@
 // then hands over to runGame with the game modules that exist.
 
 #include "GameEntry.h"
-#include "GameModuleManager.h"
-#include "QuillmarApplication.h"
+#include "GameModules.h"
 #include "SLMapStateMachine.h"
-#include "StrategLevelModule.h"
-#include "TLHandOverVariables.h"
-#include "TacticLevelModule.h"
 
 #include <filesystem>
 #include <memory>
@@ -35,18 +31,6 @@ int main(int argc, char** argv)
     const std::unique_ptr<SLMapStateMachine> mapStates = createGameMapStateMachine();
     std::error_code error;
     std::filesystem::current_path(programFolder(argc > 0 ? argv[0] : nullptr), error);
-    // The levels are made once here and live until shutdown.
-    return runGame(joinArguments(argc, argv), [](QuillmarApplication& application) {
-        TacticLevelModule* level = new TacticLevelModule(application.getRootRef());
-        application.getModuleManager()->addModule(SharedRef<GameModule>(level));
-        if (!application.environmentOption.empty())
-            level->setForceEnvironment(application.environmentOption);
-        // Until the battle planner's menu exists, a battle it would hand
-        // over is named by the environment.
-        handOverBattleFromVariables(application, *level);
-        // The module manager keeps the level until the application goes.
-        application.setMapToLoadSetter([level](const std::string& map) { level->setMapToLoad(map); });
-        application.getModuleManager()->addModule(
-            SharedRef<GameModule>(new StrategLevelModule(application.getRootRef())));
-    });
+    // The modules are made once here and live until shutdown.
+    return runGame(joinArguments(argc, argv), registerGameModules);
 }

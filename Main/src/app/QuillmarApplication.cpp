@@ -76,6 +76,9 @@ const char* const SETUP = "QuillmarApplication::setup";
 const char* const INIT_RENDER = "QuillmarApplication::initRenderSystem";
 const char* const RENDER_SYSTEM_CONFIG = "Direct3D9";
 const char* const GL_RENDER_SYSTEM = "OpenGL Rendering Subsystem";
+// The script global that holds the module the command line named ("" for
+// none) while the initialisation script runs.
+const char* const COMMAND_LINE_MODULE = "command_line_module";
 // Seconds a script may run when the configuration sets no limit.
 const double DEFAULT_SCRIPT_SECONDS = 30.0;
 
@@ -543,6 +546,10 @@ void QuillmarApplication::runScript(const std::string& configKey, const std::str
 
 void QuillmarApplication::run(const std::string& moduleName)
 {
+    // The initialisation script chooses the first module only when the
+    // command line named none: it reads the name here.
+    if (mScriptManager != nullptr)
+        mScriptManager->getCurrentContext()->setGlobalString(COMMAND_LINE_MODULE, moduleName);
     runScript("Loader.InitScript", "Cannot load initialisation script ");
     if (makeCacheMode)
         mCacheCreated = createCache();

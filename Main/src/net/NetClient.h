@@ -110,6 +110,14 @@ public:
     NetHostInfoRef getFoundHost(std::size_t index) const;
     NetHostInfoRef getConnectedHost() const;
     std::size_t getPlayerCount() const;
+    // Runs `read` with the lock held: the queries it makes (they lock again)
+    // all see the session at one moment, whatever the service thread
+    // delivers meanwhile.  Main thread only.
+    template <typename Read> void readAtOnce(Read read) const
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        read();
+    }
     std::size_t getHumanPlayerCount() const;
     // The index-th player in ascending number; null past the end.
     NetPlayerInfoRef getPlayer(std::size_t index) const;

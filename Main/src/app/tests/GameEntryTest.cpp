@@ -282,10 +282,19 @@ TEST(GameEntry, stagedGameStartsAndEndsOnTheSampleData)
 {
     SKIP_WITHOUT_DISPLAY();
     TestInstallation installation;
-    const auto outcome = installation.run({"-w"}, "qm");
+    // The sample opens on the main menu, which stays until the player
+    // leaves: a close request ends it as closing the window does.
+    const pid_t game = installation.start({"-w"}, "qm");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (installation.log().find("Game module 'MainMenu' activated") == std::string::npos &&
+           !TestInstallation::hasEnded(game) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(game, SIGTERM);
+    const auto outcome = installation.finishWithin(game, std::chrono::seconds(60));
     EXPECT_EQ(0, outcome.exitCode) << outcome.errors;
     const std::string log = installation.log();
     EXPECT_NE(std::string::npos, log.find("init.lua: application set up"));
+    EXPECT_NE(std::string::npos, log.find("Game module 'MainMenu' activation has been requested.")) << log;
     EXPECT_NE(std::string::npos, log.find("shutdown.lua: main loop ended"));
     // The configuration tool's display options reach the window.
     EXPECT_NE(std::string::npos, log.find("VSync = No"));

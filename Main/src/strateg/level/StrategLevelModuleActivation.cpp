@@ -13,6 +13,7 @@
 #include "GUIScriptManager.h"
 #include "LoadingScreen.h"
 #include "Log.h"
+#include "ModuleTooltip.h"
 #include "MediaCenter.h"
 #include "OverlayAccess.h"
 #include "Profile.h"
@@ -34,7 +35,6 @@
 #include "OgreExt/MaterialCleanup.h"
 #include "OgreExt/MouseMotionListener.h"
 
-#include <QMGuiCtrls/CTooltipGuiElement.h>
 
 #include <OgreMeshManager.h>
 #include <OgreOverlayContainer.h>
@@ -144,24 +144,7 @@ void StrategLevelModule::activateModule()
 
 void StrategLevelModule::installModuleTooltip()
 {
-    OgreExt::GuiSystem* gui = OgreExt::GuiSystem::getSingletonPtr();
-    if (gui == nullptr)
-        return;
-    OgreExt::GuiElement* tooltip = nullptr;
-    try
-    {
-        tooltip = OgreExt::GuiManager::getSingleton().createGuiElementFromTemplate("Common/ToolTip", "", MODULE_TOOLTIP);
-    }
-    catch (const std::exception& error)
-    {
-        logError(ACTIVATE, std::string("Cannot make the map's tooltip: ") + error.what());
-    }
-    if (tooltip == nullptr)
-        return;
-    gui->setTooltipGui(tooltip, dynamic_cast<OgreExt::MouseMotionListener*>(tooltip));
-    tooltip->getOverlayElement()->hide();
-    if (auto* control = dynamic_cast<QM::CTooltipGuiElement*>(tooltip))
-        control->setShowDelay(theQMApp != nullptr ? theQMApp->getHintDelay() : 1.0f);
+    ::installModuleTooltip(MODULE_TOOLTIP, theQMApp != nullptr ? theQMApp->getHintDelay() : 1.0f, ACTIVATE);
 }
 
 void StrategLevelModule::findRenderWindow()
@@ -399,11 +382,7 @@ void StrategLevelModule::restoreTooltip()
 {
     if (OgreExt::GuiElement* previous = giveBackTooltip())
         previous->getOverlayElement()->hide();
-    if (OgreExt::GuiSystem::getSingletonPtr() == nullptr)
-        return;
-    OgreExt::GuiManager& gui = OgreExt::GuiManager::getSingleton();
-    if (gui.findGuiElement(MODULE_TOOLTIP) != nullptr)
-        gui.destroyGuiElement(MODULE_TOOLTIP);
+    removeModuleTooltip(MODULE_TOOLTIP);
 }
 
 void StrategLevelModule::removeListeners()

@@ -6,6 +6,7 @@
 // game's log says when a state has been reached, so the tests wait for
 // states, not for time.
 
+#include "GameProcess.h"
 #include "TLSceneChecks.h"
 #include "TestInstallation.h"
 #include "XInputDriver.h"
@@ -35,47 +36,7 @@ inline constexpr int HEIGHT = 768;
 inline constexpr auto LOADING_TIME = 240s;
 inline constexpr auto STATE_TIME = 60s;
 
-// The game program in its own process, ended with the test unless it ended
-// before.
-class GameProcess
-{
-public:
-    GameProcess(const TestInstallation& installation, const std::vector<std::string>& arguments)
-        : mChild(installation.start(arguments, "qm"))
-    {
-    }
-    ~GameProcess()
-    {
-        if (mChild <= 0 || !running())
-            return;
-        ::kill(mChild, SIGTERM);
-        if (!waitUntil([this] { return !running(); }, 10s))
-        {
-            ::kill(mChild, SIGKILL);
-            ::waitpid(mChild, nullptr, 0);
-        }
-    }
-    GameProcess(const GameProcess&) = delete;
-    GameProcess& operator=(const GameProcess&) = delete;
-
-    bool running()
-    {
-        if (mEnded)
-            return false;
-        mEnded = ::waitpid(mChild, &mStatus, WNOHANG) == mChild;
-        return !mEnded;
-    }
-    // True when the program ended by itself within `timeout` and returned 0.
-    bool endsNormallyWithin(std::chrono::milliseconds timeout)
-    {
-        return waitUntil([this] { return !running(); }, timeout) && WIFEXITED(mStatus) && WEXITSTATUS(mStatus) == 0;
-    }
-
-private:
-    pid_t mChild = 0;
-    bool mEnded = false;
-    int mStatus = 0;
-};
+using ::GameProcess;
 
 // The morning sky at the top and the sea at the bottom: the battle is
 // drawn, not the loading screen.  The sky is read between the message lines

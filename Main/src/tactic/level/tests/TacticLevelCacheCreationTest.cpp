@@ -146,7 +146,9 @@ TEST(TacticLevelCacheCreation, listProblemsAndUnbuiltMapsAreLoggedAndFailTheRun)
         }
         EXPECT_EQ(c.terrains, count(log, TERRAIN_BUILT));
         EXPECT_EQ(c.finished ? 1 : 0, count(log, FINISH));
-        // Cache mode never falls back to a module of its own choice.
-        EXPECT_EQ(std::string::npos, log.find("Game module 'MainMenu'"));
+        // Cache mode never falls back to a module of its own choice; the
+        // menu is only registered.
+        EXPECT_EQ(std::string::npos, log.find("Game module 'MainMenu' activation"));
+        EXPECT_EQ(std::string::npos, log.find("Activating game module 'MainMenu'"));
     }
 }
