@@ -28,31 +28,7 @@ double hitChance(double miss, double spread, double area)
     return std::min(1.0, area / (2.0 * M_PI * e)) * std::exp(-miss * miss / e);
 }
 
-// The position of the table, from where the seed puts it, at which the draw
-// answers `wanted`; -1 when none of the table's first positions does.
-template <class Wanted>
-int findDraw(std::uint32_t seed, Wanted wanted)
-{
-    OgreExt::Math::buildRandTable(seed);
-    for (int step = 0; step < 20000; ++step)
-    {
-        const std::uint16_t at = OgreExt::Math::GetRandomPos();
-        if (wanted(OgreExt::Math::UnitRandom()))
-        {
-            OgreExt::Math::SetRandomPos(at);
-            return step;
-        }
-    }
-    return -1;
-}
 
-void grantTechnology(SLBattleWorld& world, std::uint8_t player, const std::string& technology)
-{
-    SLTechnology& tree = world.ai->getPlayer(player)->getEconomist().getTechnology();
-    const std::string name = (player == SLBattleWorld::FIRST ? "U_" : "J_") + technology;
-    const ObjectAttributeRef record = getChildObject(tree.getCategory(0), name, true);
-    writeChildValue<IntegerAttribute>(record, "Status", SLTechnology::STATUS_RESEARCHED);
-}
 }
 
 TEST(SLCombat, ammoLimitedShotsFireWhatTheStockCovers)
