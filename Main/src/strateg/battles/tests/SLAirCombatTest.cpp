@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -798,4 +799,56 @@ TEST(SLAirCombat, gunRoundsAreTheSmallerStockOverTheirWeight)
         duel.attacker->setAirGunsAmmo(c.guns);
         EXPECT_EQ(c.rounds, gunRoundsAvailable(*duel.attacker, c.wanted, c.weight));
     }
+}
+
+TEST(SLAirCombat, eachPathWritesItsEntriesInOrder)
+{
+    struct Case
+    {
+        const char* path;
+        AirLoad load;
+        std::int32_t aircraft;
+        int draws;
+        std::function<bool(const std::vector<float>&)> arranged;
+    };
+    const Case cases[] = {
+        // Reliable, not jammed, a hit drawn low and neither vital-system draw.
+        {"missile", {{AIR_MISSILE, 1}}, 0, 7,
+         [](const std::vector<float>& d) { return d[1] >= 0.25f && d[4] < 0.01f && d[5] >= 0.25f && d[6] >= 0.1f; }},
+        // Neither fire nor a wreck after the salvo.
+        {"rockets", {{"R4M_AA", 24}}, 0, 5, [](const std::vector<float>& d) { return d[3] >= 0.25f && d[4] >= 0.1f; }},
+        // Both guns aim true; neither fire nor a wreck.
+        {"guns", {}, 0, 5, [](const std::vector<float>& d) { return d[1] < 0.001f && d[3] >= 0.25f && d[4] >= 0.1f; }},
+        // A dud in a crowded sky, then the friendly-fire draw.
+        {"friendly fire", {{AIR_MISSILE, 1}}, 9, 3,
+         [](const std::vector<float>& d) { return d[1] < 0.999f && d[2] < 0.005f; }}};
+    std::vector<std::string> written;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        SLAirDuel duel(AIR_FIGHTER, AIR_BOMBER, sturdyBomber);
+        duel.battle->getUnitProfile(duel.target).epr = c.path == std::string("missile") ? 1.0e6f : 7.0f;
+        if (c.path == std::string("friendly fire"))
+            setAirParam(duel.world, std::string("Ammos.") + AIR_MISSILE + ".Unreliability", ATTR_INTEGER, "1000");
+        duel.battle->playerAirplanesCount[SLBattleWorld::SECOND] = c.aircraft;
+        duel.carry(c.load);
+        openBattleLog(*duel.battle);
+        ASSERT_GE(findDraws(42u, c.draws, c.arranged), 0);
+        duel.fight();
+        written.push_back(std::string("== ") + c.path);
+        for (const std::string& line : battleLogLines(*duel.battle))
+            written.push_back(line);
+    }
+    if (const char* dump = std::getenv("QM_DUMP_AIR_LOG"))
+    {
+        std::ofstream out(dump, std::ios::binary);
+        for (const std::string& line : written)
+            out << line << '\n';
+    }
+    std::ifstream stored(QM_BATTLE_TEST_DATA_DIR "/AirEngagementLog.txt", std::ios::binary);
+    ASSERT_TRUE(stored.good());
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(stored, line);)
+        expected.push_back(line);
+    EXPECT_EQ(expected, written);
 }
