@@ -74,30 +74,17 @@ struct SLAirDuel
         if (weaponsDescribed)
             return;
         weaponsDescribed = true;
+        // The shipped aircraft gun with its round and its weight per shot, a
+        // missile that always works unless a test says otherwise, and the
+        // heavy rockets the shipped data leaves out.
         const std::string gun = std::string("Rifles.") + AIR_GUN;
         setAirParam(world, gun + ".ArmPiercing", ATTR_STRING, "sample_mg_ball");
         setAirParam(world, gun + ".AmmoWeight", ATTR_FLOAT, "25");
         setAirParam(world, gun + ".Dispersion", ATTR_FLOAT, "10");
-        setAirParam(world, "Ammos.sample_mg_ball.Weight", ATTR_FLOAT, "0.012");
-        setAirParam(world, "Ammos.sample_mg_ball.WeightExplosive", ATTR_FLOAT, "0");
-        setAirParam(world, "Ammos.sample_mg_ball.StartSpeed", ATTR_INTEGER, "750");
-        setAirParam(world, "Ammos.sample_mg_ball.Caliber", ATTR_FLOAT, "7.7");
-        const std::string missile = std::string("Ammos.") + AIR_MISSILE;
-        setAirParam(world, missile + ".Unreliability", ATTR_INTEGER, "0");
-        setAirParam(world, missile + ".Weight", ATTR_FLOAT, "60");
-        setAirParam(world, missile + ".WeightExplosive", ATTR_FLOAT, "12");
-        setAirParam(world, missile + ".MaxSpeed", ATTR_INTEGER, "600");
-        setAirParam(world, "Ammos.R4M_AA.Weight", ATTR_FLOAT, "3.85");
-        setAirParam(world, "Ammos.R4M_AA.WeightExplosive", ATTR_FLOAT, "0.52");
-        setAirParam(world, "Ammos.R4M_AA.MaxSpeed", ATTR_INTEGER, "525");
+        setAirParam(world, std::string("Ammos.") + AIR_MISSILE + ".Unreliability", ATTR_INTEGER, "0");
         setAirParam(world, "Ammos.WGr21_AA.Weight", ATTR_FLOAT, "110");
         setAirParam(world, "Ammos.WGr21_AA.WeightExplosive", ATTR_FLOAT, "40");
         setAirParam(world, "Ammos.WGr21_AA.MaxSpeed", ATTR_INTEGER, "320");
-        for (const std::string& modification : {std::string(AIR_FIGHTER), std::string(AIR_BOMBER)})
-        {
-            setAirParam(world, modification + ".Prototype.Armour", ATTR_FLOAT, modification == AIR_FIGHTER ? "4" : "8");
-            setAirParam(world, modification + ".Prototype.FuelProtect", ATTR_FLOAT, "2");
-        }
     }
     ObjectAttributeRef param(const std::string& path) const { return world.node(path); }
     // The unit's pilots become `count` men of one experience level.
@@ -640,16 +627,43 @@ TEST(SLAirCombat, withNothingToFireTheEngagementIsNoCombat)
     }
 }
 
-TEST(SLAirCombat, aGunMissingFromTheDataHoldsFireWithOneErrorAndTheNextFires)
+TEST(SLAirCombat, aWeaponMissingFromTheDataHoldsFireWithOneErrorAndTheNextFires)
 {
-    SLAirDuel duel;
-    duel.arm({{"a_lost_gun", 1}, {AIR_GUN, 2}});
-    openBattleLog(*duel.battle);
-    EXPECT_NE(SLCombat::NO_COMBAT, duel.fight());
-    EXPECT_NE(SLCombat::NO_COMBAT, duel.fight());
-    EXPECT_FALSE(duel.hasBlock("a_lost_gun"));
-    EXPECT_TRUE(duel.hasBlock(AIR_GUN));
-    EXPECT_EQ(1, duel.errorsAbout("Rifles.a_lost_gun"));
+    struct Case
+    {
+        const char* what;
+        AirLoad load;
+        std::vector<std::pair<std::string, std::int32_t>> guns;
+        // Removed from the game parameters.
+        const char* missing;
+        // The block that must be written, and the one that must not.
+        const char* fired;
+        const char* silent;
+    };
+    const Case cases[] = {
+        {"a gun", {}, {{"a_lost_gun", 1}, {AIR_GUN, 2}}, nullptr, AIR_GUN, "a_lost_gun"},
+        {"a gun's round", {}, {{AIR_GUN, 2}}, "Ammos.sample_mg_ball", "gunShooting()", AIR_GUN},
+        {"a missile", {{AIR_MISSILE, 1}}, {{AIR_GUN, 2}}, "Ammos.sample_aam_R", AIR_GUN, "aamShooting()"},
+        {"rockets", {{"WGr21_AA", 2}}, {{AIR_GUN, 2}}, "Ammos.WGr21_AA", AIR_GUN, "ugrShooting()"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SLAirDuel duel;
+        duel.arm(c.guns);
+        duel.carry(c.load);
+        const std::string lost = c.missing ? c.missing : "Rifles.a_lost_gun";
+        if (c.missing)
+        {
+            const std::size_t dot = lost.find('.');
+            duel.param(lost.substr(0, dot))->removeChild(lost.substr(dot + 1));
+        }
+        openBattleLog(*duel.battle);
+        duel.fight();
+        duel.fight();
+        EXPECT_TRUE(duel.hasBlock(c.fired));
+        EXPECT_FALSE(duel.hasBlock(c.silent));
+        EXPECT_EQ(1, duel.errorsAbout(lost + " is missing"));
+    }
 }
 
 TEST(SLAirCombat, manyHitsSetTheTargetOnFireOrWreckItsVitalSystems)

@@ -136,6 +136,26 @@ TEST(SLAmmoLoadout, rocketAmmoPrefersR4M)
     }
 }
 
+TEST(SLAmmoLoadout, airRocketsAreTheListedR4MEvenSpentThenWGr21)
+{
+    struct Case { const char* loaded; const char* name; std::int32_t amount; };
+    const Case cases[] = {
+        {"R4M_AA.0.WGr21_AA.2.", "R4M_AA", 0},
+        {"R4M_AA.12.WGr21_AA.2.", "R4M_AA", 12},
+        {"WGr21_AA.2.", "WGr21_AA", 2},
+        {"Bomb.2.", "", 0},
+    };
+    const SLAmmoAmounts rack;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.loaded);
+        SLAmmoLoadout loadout = loadoutWith(rack, c.loaded);
+        std::string name = "before";
+        EXPECT_EQ(c.amount, loadout.findAirRockets(name));
+        EXPECT_EQ(c.name, name);
+    }
+}
+
 TEST(SLAmmoLoadout, loadAmmoStopsAtTheRacksFullAmount)
 {
     struct Case { const char* loaded; const char* name; int count; float after; };
