@@ -99,11 +99,7 @@ struct SLAirDuel
     // The attacker carries only these guns.
     void arm(const std::vector<std::pair<std::string, std::int32_t>>& guns)
     {
-        const ObjectAttributeRef unitGuns = getChildObject(battle->UnitsGuns, std::to_string(attacker->getId()), true);
-        while (unitGuns->childrenBegin() != unitGuns->childrenEnd())
-            unitGuns->removeChild(unitGuns->childrenBegin()->first);
-        for (const auto& [gun, count] : guns)
-            writeChildValue<IntegerAttribute>(unitGuns, gun, count);
+        armUnit(*battle, *attacker, guns);
     }
     // The attacker's rack holds exactly these, and its hold the same pieces.
     void carry(const AirLoad& load)

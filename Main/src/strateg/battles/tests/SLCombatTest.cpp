@@ -27,8 +27,6 @@ double hitChance(double miss, double spread, double area)
     const double e = spread * spread + 2.0 / 3.0 * spread * std::sqrt(area);
     return std::min(1.0, area / (2.0 * M_PI * e)) * std::exp(-miss * miss / e);
 }
-
-
 }
 
 TEST(SLCombat, ammoLimitedShotsFireWhatTheStockCovers)
@@ -105,17 +103,6 @@ TEST(SLCombat, theExplosiveFactorFollowsTheAttackersTechnologyAndNeverCarriesOve
 
 namespace
 {
-// The next `count` draws from where the table stands now; it stays there.
-std::vector<float> peekHere(int count)
-{
-    const std::uint16_t at = OgreExt::Math::GetRandomPos();
-    std::vector<float> draws;
-    for (int i = 0; i < count; ++i)
-        draws.push_back(OgreExt::Math::UnitRandom());
-    OgreExt::Math::SetRandomPos(at);
-    return draws;
-}
-
 bool logHas(const std::vector<std::string>& lines, const std::string& key, const std::string& value)
 {
     const std::string wanted = "<!--" + joinWithDots(key, value, 50) + "-->";
@@ -142,7 +129,7 @@ TEST(SLCombat, aHitInTheMagazineGathersNothingAndLeavesTheFireUndrawn)
             combat.targetTypeName = "Tanker";
             combat.damage = 10.0f;
             ASSERT_GE(findDraw(seed, [&](float u) { return (u < 0.01f) == magazine; }), 0);
-            const std::vector<float> draws = peekHere(3);
+            const std::vector<float> draws = nextDraws(3);
             EXPECT_EQ(magazine, combat.hitAmmoStorage(3, 20.0f, 1000.0f, 800));
             const std::vector<std::string> lines = duel.logLines();
             EXPECT_EQ(magazine, logHas(lines, "AmmoStorageHit", "true"));

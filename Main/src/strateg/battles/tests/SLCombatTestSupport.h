@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline void openBattleLog(SLBattle& battle)
@@ -128,4 +129,14 @@ template <class Wanted>
 int findDraw(std::uint32_t seed, Wanted wanted)
 {
     return findDraws(seed, 1, [&wanted](const std::vector<float>& next) { return wanted(next[0]); });
+}
+
+// The unit carries only these guns in the battle.
+inline void armUnit(SLBattle& battle, const SLUnit& unit, const std::vector<std::pair<std::string, std::int32_t>>& guns)
+{
+    const ObjectAttributeRef unitGuns = getChildObject(battle.UnitsGuns, std::to_string(unit.getId()), true);
+    while (unitGuns->childrenBegin() != unitGuns->childrenEnd())
+        unitGuns->removeChild(unitGuns->childrenBegin()->first);
+    for (const auto& [gun, count] : guns)
+        writeChildValue<IntegerAttribute>(unitGuns, gun, count);
 }

@@ -54,11 +54,7 @@ struct SLShipDuel
     // The attacker carries only these guns.
     void arm(const std::vector<std::pair<std::string, std::int32_t>>& guns)
     {
-        const ObjectAttributeRef unitGuns = getChildObject(battle->UnitsGuns, std::to_string(attacker->getId()), true);
-        while (unitGuns->childrenBegin() != unitGuns->childrenEnd())
-            unitGuns->removeChild(unitGuns->childrenBegin()->first);
-        for (const auto& [gun, count] : guns)
-            writeChildValue<IntegerAttribute>(unitGuns, gun, count);
+        armUnit(*battle, *attacker, guns);
     }
     double gunAmmo() const { return attacker->getCargoHold()->getAmount("Ammos", "Ammo"); }
     // The engagement's state set by hand, as `combat` would: the attacker
