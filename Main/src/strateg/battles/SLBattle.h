@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectAttribute.h"
+#include "SLAirCombat.h"
 #include "SLCombat.h"
 #include "SLShipCombat.h"
 #include "SharedRef.h"

@@ -70,6 +70,13 @@ std::int32_t ammoLimitedShots(const CargoHold& hold, std::int32_t shots, float r
     return static_cast<std::int32_t>(std::min(stock, planned) / roundsPerShot);
 }
 
+std::string combatUnitName(const SLUnit& unit)
+{
+    const ObjectAttributeRef& type = unit.getTypeNode();
+    return (type ? type->getName() : std::string()) + "." + unit.getModificationName() + " "
+           + std::to_string(unit.getId());
+}
+
 float crewExperience(const SLUnit& unit)
 {
     return std::max(1.0f, unit.getMen().getCommonExpInKind(unit.getCrewKind()));
@@ -103,6 +110,14 @@ void SLCombat::setExplosiveFactor(std::uint8_t player)
 float SLCombat::factoredCombatDamage(std::int32_t hitCount, float explosive, float mass, std::int32_t speed) const
 {
     return static_cast<float>(combatHitEnergy(hitCount, explosive, explosiveFactor, mass, speed));
+}
+
+float SLCombat::missileDamage(std::int32_t count, float explosive, float mass, std::int32_t speed) const
+{
+    // The armour's share is worked out in single precision, as the rule was
+    // tuned with it.
+    const float through = std::max(0.0f, 1.0f - targetArmour / 60.0f);
+    return static_cast<float>(combatHitEnergy(count, explosive, explosiveFactor, mass, speed) * double(through));
 }
 
 bool SLCombat::hitAmmoStorage(std::int32_t hitCount, float explosive, float mass, std::int32_t speed)

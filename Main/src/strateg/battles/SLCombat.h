@@ -21,6 +21,8 @@ float fireDamage(float hits, const SLCombat& combat);
 // The shots of `roundsPerShot` each that the hold's "Ammo" of kind "Ammos"
 // covers, at most `shots`, truncated.
 std::int32_t ammoLimitedShots(const CargoHold& hold, std::int32_t shots, float roundsPerShot);
+// How the battle's log names a unit: "<type>.<modification> <id>".
+std::string combatUnitName(const SLUnit& unit);
 // The common experience of the unit's crew kind; below 1 (no men of that
 // kind) it counts as a recruit's 1, so that the aiming laws never divide by
 // nothing.
@@ -51,6 +53,9 @@ public:
     void setExplosiveFactor(std::uint8_t player);
     // hitCount × (4.6 × explosive × factor + 5e-7 × mass × speed²).
     float factoredCombatDamage(std::int32_t hitCount, float explosive, float mass, std::int32_t speed) const;
+    // A guided weapon's damage: factoredCombatDamage scaled by what the
+    // target's armour lets through (nothing through 60 or more).
+    float missileDamage(std::int32_t count, float explosive, float mass, std::int32_t speed) const;
     // A hit below the waterline: one draw in a hundred reaches the magazine
     // (true, nothing gathered, the fire left undrawn); otherwise its damage
     // and its fire go to the hull.
@@ -122,13 +127,6 @@ protected:
 
 // The engagement kinds that are not fought automatically yet answer that no
 // engagement took place.
-class SLAirCombat final : public SLCombat
-{
-public:
-    using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
-};
-
 class SLShipAirCombat final : public SLCombat
 {
 public:

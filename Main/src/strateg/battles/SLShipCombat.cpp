@@ -31,13 +31,6 @@ ObjectAttributeRef shipParam(const ObjectAttributeRef& parent, const std::string
     return parent && !name.empty() ? getChildObject(parent, name, false) : ObjectAttributeRef();
 }
 
-std::string shipUnitLogName(const SLUnit& unit)
-{
-    const ObjectAttributeRef& type = unit.getTypeNode();
-    return (type ? type->getName() : std::string()) + "." + unit.getModificationName() + " "
-           + std::to_string(unit.getId());
-}
-
 bool isPiercingWarhead(const std::string& warhead)
 {
     return warhead == "AP" || warhead == "APC";
@@ -113,8 +106,8 @@ void SLShipCombat::logEngagement() const
     const int level = logDepth + 1;
     battle.writeXmlObject(logDepth, "SLShipCombat::combat()");
     logValue(level, "CurrentTime", battleTimeText());
-    logValue(level, "Aggressor", shipUnitLogName(*attacker));
-    logValue(level, "Target", shipUnitLogName(*target));
+    logValue(level, "Aggressor", combatUnitName(*attacker));
+    logValue(level, "Target", combatUnitName(*target));
     logValue(level, "AggrHealth", attacker->getHealth());
     logValue(level, "AggrExp", attackerExperience);
     logValue(level, "TargExp", targetExperience);

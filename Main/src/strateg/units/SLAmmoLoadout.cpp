@@ -85,6 +85,21 @@ float SLAmmoLoadout::getRocketAmmo(std::string& name) const
     return 0.0f;
 }
 
+std::int32_t SLAmmoLoadout::findAirRockets(std::string& name) const
+{
+    for (const char* rocket : {"R4M_AA", "WGr21_AA"})
+    {
+        const auto found = mLoaded.find(rocket);
+        if (found != mLoaded.end())
+        {
+            name = rocket;
+            return static_cast<std::int32_t>(found->second);
+        }
+    }
+    name.clear();
+    return 0;
+}
+
 void SLAmmoLoadout::spend(const std::string& name, std::int32_t count)
 {
     const auto found = mLoaded.find(name);

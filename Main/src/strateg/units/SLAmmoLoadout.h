@@ -34,6 +34,10 @@ public:
     // The air-to-air rockets aboard, the heavier kind first; 0 and an empty
     // name without any.
     float getRocketAmmo(std::string& name) const;
+    // The rockets an air battle fires: "R4M_AA" whenever the rack lists
+    // them, even spent, else "WGr21_AA"; their whole pieces aboard.  0 and an
+    // empty name when neither is listed.
+    std::int32_t findAirRockets(std::string& name) const;
     void spend(const std::string& name, std::int32_t count);
     void clear() { mLoaded.clear(); }
 

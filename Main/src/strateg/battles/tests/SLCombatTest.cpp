@@ -27,32 +27,6 @@ double hitChance(double miss, double spread, double area)
     const double e = spread * spread + 2.0 / 3.0 * spread * std::sqrt(area);
     return std::min(1.0, area / (2.0 * M_PI * e)) * std::exp(-miss * miss / e);
 }
-
-// The position of the table, from where the seed puts it, at which the draw
-// answers `wanted`; -1 when none of the table's first positions does.
-template <class Wanted>
-int findDraw(std::uint32_t seed, Wanted wanted)
-{
-    OgreExt::Math::buildRandTable(seed);
-    for (int step = 0; step < 20000; ++step)
-    {
-        const std::uint16_t at = OgreExt::Math::GetRandomPos();
-        if (wanted(OgreExt::Math::UnitRandom()))
-        {
-            OgreExt::Math::SetRandomPos(at);
-            return step;
-        }
-    }
-    return -1;
-}
-
-void grantTechnology(SLBattleWorld& world, std::uint8_t player, const std::string& technology)
-{
-    SLTechnology& tree = world.ai->getPlayer(player)->getEconomist().getTechnology();
-    const std::string name = (player == SLBattleWorld::FIRST ? "U_" : "J_") + technology;
-    const ObjectAttributeRef record = getChildObject(tree.getCategory(0), name, true);
-    writeChildValue<IntegerAttribute>(record, "Status", SLTechnology::STATUS_RESEARCHED);
-}
 }
 
 TEST(SLCombat, ammoLimitedShotsFireWhatTheStockCovers)
@@ -129,17 +103,6 @@ TEST(SLCombat, theExplosiveFactorFollowsTheAttackersTechnologyAndNeverCarriesOve
 
 namespace
 {
-// The next `count` draws from where the table stands now; it stays there.
-std::vector<float> peekHere(int count)
-{
-    const std::uint16_t at = OgreExt::Math::GetRandomPos();
-    std::vector<float> draws;
-    for (int i = 0; i < count; ++i)
-        draws.push_back(OgreExt::Math::UnitRandom());
-    OgreExt::Math::SetRandomPos(at);
-    return draws;
-}
-
 bool logHas(const std::vector<std::string>& lines, const std::string& key, const std::string& value)
 {
     const std::string wanted = "<!--" + joinWithDots(key, value, 50) + "-->";
@@ -166,7 +129,7 @@ TEST(SLCombat, aHitInTheMagazineGathersNothingAndLeavesTheFireUndrawn)
             combat.targetTypeName = "Tanker";
             combat.damage = 10.0f;
             ASSERT_GE(findDraw(seed, [&](float u) { return (u < 0.01f) == magazine; }), 0);
-            const std::vector<float> draws = peekHere(3);
+            const std::vector<float> draws = nextDraws(3);
             EXPECT_EQ(magazine, combat.hitAmmoStorage(3, 20.0f, 1000.0f, 800));
             const std::vector<std::string> lines = duel.logLines();
             EXPECT_EQ(magazine, logHas(lines, "AmmoStorageHit", "true"));

@@ -5,6 +5,7 @@
 // read back.
 
 #include "SLBattleTestSupport.h"
+#include "SLCombatTestSupport.h"
 
 #include "CargoHold.h"
 #include "OgreExt/Math.h"
@@ -14,8 +15,6 @@
 #include "SLShipCombat.h"
 #include "TreeValues.h"
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +54,7 @@ struct SLShipDuel
     // The attacker carries only these guns.
     void arm(const std::vector<std::pair<std::string, std::int32_t>>& guns)
     {
-        const ObjectAttributeRef unitGuns = getChildObject(battle->UnitsGuns, std::to_string(attacker->getId()), true);
-        while (unitGuns->childrenBegin() != unitGuns->childrenEnd())
-            unitGuns->removeChild(unitGuns->childrenBegin()->first);
-        for (const auto& [gun, count] : guns)
-            writeChildValue<IntegerAttribute>(unitGuns, gun, count);
+        armUnit(*battle, *attacker, guns);
     }
     double gunAmmo() const { return attacker->getCargoHold()->getAmount("Ammos", "Ammo"); }
     // The engagement's state set by hand, as `combat` would: the attacker
@@ -82,53 +77,11 @@ struct SLShipDuel
     }
     void setMinute(std::uint32_t minute) { world.ai->setUpdateCount(minute); }
 
-    void openLog() { battle->logFile = std::tmpfile(); }
-    std::vector<std::string> logLines() const
-    {
-        std::vector<std::string> lines;
-        if (!battle->logFile)
-            return lines;
-        std::fflush(battle->logFile);
-        std::rewind(battle->logFile);
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, battle->logFile))
-        {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    void closeLog()
-    {
-        if (battle->logFile)
-            std::fclose(battle->logFile);
-        battle->logFile = nullptr;
-    }
-    bool logged(const std::string& key, const std::string& value) const
-    {
-        const std::string line = "<!--" + joinWithDots(key, value, 50) + "-->";
-        for (const std::string& written : logLines())
-            if (written.find(line) != std::string::npos)
-                return true;
-        return false;
-    }
-    // The value of the first logged "key....value" entry; NaN when none.
-    float loggedValue(const std::string& key) const
-    {
-        for (const std::string& line : logLines())
-        {
-            const std::size_t at = line.find("<!--" + key + ".");
-            if (at == std::string::npos)
-                continue;
-            std::size_t start = at + 4 + key.size();
-            while (start < line.size() && line[start] == '.')
-                ++start;
-            return std::stof(line.substr(start, line.rfind("-->") - start));
-        }
-        return std::nanf("");
-    }
+    void openLog() { openBattleLog(*battle); }
+    std::vector<std::string> logLines() const { return battleLogLines(*battle); }
+    void closeLog() { closeBattleLog(*battle); }
+    bool logged(const std::string& key, const std::string& value) const { return battleLogged(*battle, key, value); }
+    float loggedValue(const std::string& key) const { return battleLoggedValue(*battle, key); }
 
     SLBattleWorld world;
     SLFormation& a;
@@ -138,15 +91,3 @@ struct SLShipDuel
     UnitRef attacker;
     UnitRef target;
 };
-
-// The next `count` draws of the synchronised table from where the seed puts
-// it; the table is put back there.
-inline std::vector<float> peekDraws(std::uint32_t seed, int count)
-{
-    OgreExt::Math::buildRandTable(seed);
-    std::vector<float> draws;
-    for (int i = 0; i < count; ++i)
-        draws.push_back(OgreExt::Math::UnitRandom());
-    OgreExt::Math::buildRandTable(seed);
-    return draws;
-}

@@ -117,13 +117,16 @@ TEST(SLAmmoLoadout, setRackAsksForReloadOnlyWhenTheVariantChanges)
     EXPECT_FLOAT_EQ(0.0f, loadout.getRackAmount("Torpedo"));
 }
 
+// The rockets aboard prefer R4M with some left; an air battle fires R4M
+// whenever the rack lists them, even spent.
 TEST(SLAmmoLoadout, rocketAmmoPrefersR4M)
 {
-    struct Case { const char* loaded; const char* name; float amount; };
+    struct Case { const char* loaded; const char* name; float amount; const char* airName; std::int32_t airAmount; };
     const Case cases[] = {
-        {"R4M_AA.12.WGr21_AA.2.", "R4M_AA", 12.0f},
-        {"WGr21_AA.2.", "WGr21_AA", 2.0f},
-        {"Bomb.2.", "", 0.0f},
+        {"R4M_AA.12.WGr21_AA.2.", "R4M_AA", 12.0f, "R4M_AA", 12},
+        {"R4M_AA.0.WGr21_AA.2.", "WGr21_AA", 2.0f, "R4M_AA", 0},
+        {"WGr21_AA.2.", "WGr21_AA", 2.0f, "WGr21_AA", 2},
+        {"Bomb.2.", "", 0.0f, "", 0},
     };
     const SLAmmoAmounts rack;
     for (const Case& c : cases)
@@ -133,6 +136,9 @@ TEST(SLAmmoLoadout, rocketAmmoPrefersR4M)
         std::string name = "before";
         EXPECT_FLOAT_EQ(c.amount, loadout.getRocketAmmo(name));
         EXPECT_EQ(c.name, name);
+        std::string airName = "before";
+        EXPECT_EQ(c.airAmount, loadout.findAirRockets(airName));
+        EXPECT_EQ(c.airName, airName);
     }
 }
 
