@@ -1,0 +1,332 @@
+// The sample battle's frame in the staged game's 1024 × 768 window, in one
+// run of one game:
+// - frameByFeature: the frame taken apart by what it shows.  The battle
+//   runs on while blocks of frames are drawn with everything shown and with
+//   one feature left out in turn (sky, sea with its reflection, clouds,
+//   coast, forests, units, effects, panels), the blocks interleaved so that
+//   each feature is measured over the same stretch of the battle.  A
+//   feature's counter is what leaving it out saves of a frame, in ms.
+// - worstFrame: four minutes of the battle at the staged game's frame time,
+//   every frame timed: the worst frame may cost at most twice the median.
+// Leaving a feature out only stops it being drawn; the battle steps as it
+// would.  Run under a display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tacticlevel/bench_battle_frame
+
+#include "WorldBenchGame.h"
+
+#include "TLExplosionManager.h"
+#include "TLForest.h"
+#include "TLStaticObjectManager.h"
+#include "TLUnitManager.h"
+#include "TLWeather.h"
+
+#include <OgreMovableObject.h>
+#include <OgreRenderTarget.h>
+#include <OgreSceneManager.h>
+#include <OgreViewport.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr std::uint32_t SEED = 20;
+// The first frames load what the view shows; they are not a frame's cost.
+constexpr int WARM_UP_FRAMES = 30;
+constexpr int ROUNDS = 6;
+constexpr int BLOCK_FRAMES = 20;
+constexpr std::uint32_t BATTLE_MS = 4 * 60 * 1000;
+// Over the fleets towards the island, as a player watches the fight.
+const Ogre::Vector3 EYE(4200.0f, 250.0f, 1200.0f);
+const Ogre::Vector3 TARGET(0.0f, 100.0f, 0.0f);
+
+enum Feature
+{
+    SKY,
+    SEA,
+    CLOUDS,
+    COAST,
+    FORESTS,
+    UNITS,
+    EFFECTS,
+    PANELS,
+    FEATURE_COUNT,
+    REST = FEATURE_COUNT
+};
+const char* const FEATURE_NAMES[FEATURE_COUNT] = {"sky ms",     "sea and reflection ms", "clouds ms",  "coast ms",
+                                                  "forests ms", "units ms",              "effects ms", "panels ms"};
+
+// The render queues the level's world puts each feature in.
+Feature featureOfQueue(std::uint8_t queue)
+{
+    switch (queue)
+    {
+    case 23: case 29: case 95: case 98: case 99: return SKY;   // dome, sun, its flares and their probes
+    case 8: case 20: case 25: return SEA;                      // bottom, water discs, horizon
+    case 55: return CLOUDS;
+    case 30: case 44: return COAST;                            // waves, rivers, the coast line
+    case 85: return FORESTS;                                   // the trees' shadows
+    case 89: case 91: return EFFECTS;                          // bomb paths, tracers
+    default: return REST;
+    }
+}
+
+bool isEffect(const Ogre::MovableObject& object)
+{
+    const std::string& type = object.getMovableType();
+    return type == "ParticleSystem" || type == "BillboardSet" || type == "BillboardChain" || type == "RibbonTrail";
+}
+
+Feature featureOf(const Ogre::MovableObject& object, bool underUnit)
+{
+    const Feature byQueue = featureOfQueue(object.getRenderQueueGroup());
+    if (byQueue != REST)
+        return byQueue;
+    if (isEffect(object))
+        return EFFECTS;
+    if (underUnit)
+        return UNITS;
+    if (dynamic_cast<const TLForest*>(&object) != nullptr)
+        return FORESTS;
+    return REST;
+}
+
+// Keeps the objects of a feature left out from every camera's picture.  It
+// stands in each object's listener chain: another listener the object had,
+// or gets later, still hears everything.
+class FeatureSwitch : public Ogre::MovableObject::Listener
+{
+public:
+    FeatureSwitch() { mShown.fill(true); }
+
+    // Every object of the scene sorted, those sorted before as they were.
+    void sortScene(Ogre::SceneManager& scene, const TLUnitManager* units)
+    {
+        std::vector<const Ogre::Node*> unitNodes;
+        if (units != nullptr)
+            for (const TLUnitRef& unit : units->getUpdateList())
+                if (unit->getSceneNode() != nullptr)
+                    unitNodes.push_back(unit->getSceneNode());
+        std::sort(unitNodes.begin(), unitNodes.end());
+        sortBelow(*scene.getRootSceneNode(), unitNodes, false);
+    }
+
+    void show(Feature feature, bool shown) { mShown[feature] = shown; }
+
+    bool objectRendering(const Ogre::MovableObject* object, const Ogre::Camera* camera) override
+    {
+        const auto it = mObjects.find(object);
+        if (it == mObjects.end())
+            return true;
+        if (it->second.feature != REST && !mShown[it->second.feature])
+            return false;
+        return it->second.previous == nullptr || it->second.previous->objectRendering(object, camera);
+    }
+    void objectDestroyed(Ogre::MovableObject* object) override
+    {
+        const auto it = mObjects.find(object);
+        if (it == mObjects.end())
+            return;
+        Ogre::MovableObject::Listener* previous = it->second.previous;
+        mObjects.erase(it);
+        if (previous != nullptr)
+            previous->objectDestroyed(object);
+    }
+    void objectAttached(Ogre::MovableObject* object) override
+    {
+        if (Ogre::MovableObject::Listener* previous = previousOf(object))
+            previous->objectAttached(object);
+    }
+    void objectDetached(Ogre::MovableObject* object) override
+    {
+        if (Ogre::MovableObject::Listener* previous = previousOf(object))
+            previous->objectDetached(object);
+    }
+    void objectMoved(Ogre::MovableObject* object) override
+    {
+        if (Ogre::MovableObject::Listener* previous = previousOf(object))
+            previous->objectMoved(object);
+    }
+    const Ogre::LightList* objectQueryLights(const Ogre::MovableObject* object) override
+    {
+        Ogre::MovableObject::Listener* previous = previousOf(object);
+        return previous != nullptr ? previous->objectQueryLights(object) : nullptr;
+    }
+
+private:
+    struct Entry
+    {
+        Feature feature = REST;
+        Ogre::MovableObject::Listener* previous = nullptr;
+    };
+
+    Ogre::MovableObject::Listener* previousOf(const Ogre::MovableObject* object) const
+    {
+        const auto it = mObjects.find(object);
+        return it != mObjects.end() ? it->second.previous : nullptr;
+    }
+
+    void sortBelow(const Ogre::SceneNode& node, const std::vector<const Ogre::Node*>& unitNodes, bool underUnit)
+    {
+        underUnit = underUnit || std::binary_search(unitNodes.begin(), unitNodes.end(), &node);
+        for (Ogre::MovableObject* object : node.getAttachedObjects())
+            sortObject(*object, underUnit);
+        for (const Ogre::Node* child : node.getChildren())
+            if (const auto* childNode = dynamic_cast<const Ogre::SceneNode*>(child))
+                sortBelow(*childNode, unitNodes, underUnit);
+    }
+
+    void sortObject(Ogre::MovableObject& object, bool underUnit)
+    {
+        // An object that now lives where a destroyed one lived is new.
+        if (object.getListener() == this && mObjects.count(&object) != 0)
+            return;
+        Entry entry;
+        entry.feature = featureOf(object, underUnit);
+        entry.previous = object.getListener() == this ? nullptr : object.getListener();
+        mObjects[&object] = entry;
+        if (object.getListener() != this)
+            object.setListener(this);
+    }
+
+    std::map<const Ogre::MovableObject*, Entry> mObjects;
+    std::array<bool, FEATURE_COUNT> mShown{};
+};
+
+// The sea's reflection is a picture of its own, drawn before the window's.
+void showReflection(bool shown)
+{
+    Ogre::RenderSystem* system = Ogre::Root::getSingleton().getRenderSystem();
+    if (Ogre::RenderTarget* reflection = system != nullptr ? system->getRenderTarget("Reflection") : nullptr)
+        reflection->setActive(shown);
+}
+
+void show(StagedGame& game, FeatureSwitch& features, int feature, bool shown)
+{
+    if (feature < 0)
+        return;
+    features.show(static_cast<Feature>(feature), shown);
+    if (feature == SEA)
+        showReflection(shown);
+    if (feature == PANELS)
+        if (Ogre::Viewport* view = game.level->getCamera()->getViewport())
+            view->setOverlaysEnabled(shown);
+}
+
+// The sample configuration's world, clouds included (the staged game
+// leaves them out for its pictures' probes).
+void everythingOn(StagedGame& game)
+{
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowClouds", true);
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowCoast", true);
+    world_views::setLevelOption<BooleanAttribute>(game, "ShowTrees", true);
+    world_views::setLevelOption<BooleanAttribute>(game, "HaveHouses", true);
+    world_views::setLevelOption<BooleanAttribute>(game, "ExplosionsEnabled", true);
+    TLExplosionManager::resetRunSettings();
+    TLStaticObjectManager::resetRunSettings();
+    TLWeather::resetRunSettings();
+}
+
+bool startBattle(benchmark::State& state, StagedGame& game)
+{
+    if (!world_bench::canRun(state, game))
+        return false;
+    everythingOn(game);
+    sample_fight::startMission(game, "sample_battle.mis", SEED);
+    look(*game.level->getCamera(), EYE, TARGET);
+    return true;
+}
+
+// `frames` frames drawn; their seconds, or a negative number when the
+// battle ended first.
+double timedFrames(StagedGame& game, int frames)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        if (!game.frame())
+            return -1.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void frameByFeature(benchmark::State& state)
+{
+    // Made first: the game's objects still call it while they go.
+    FeatureSwitch features;
+    StagedGame game;
+    if (!startBattle(state, game))
+        return;
+    for (int i = 0; i < WARM_UP_FRAMES; ++i)
+        game.frame();
+    // Index 0 is everything shown; index f + 1 is feature f left out.
+    std::array<double, FEATURE_COUNT + 1> seconds{};
+    for (auto _ : state)
+        for (int round = 0; round < ROUNDS; ++round)
+            for (int left = -1; left < FEATURE_COUNT; ++left)
+            {
+                features.sortScene(*game.level->getSceneManager(), game.level->getUnitManager());
+                show(game, features, left, false);
+                const double spent = timedFrames(game, BLOCK_FRAMES);
+                show(game, features, left, true);
+                if (spent < 0.0)
+                {
+                    state.SkipWithError("the battle ended before its frames were drawn");
+                    return;
+                }
+                seconds[left + 1] += spent;
+            }
+    const double frames = double(ROUNDS) * BLOCK_FRAMES * double(state.iterations());
+    state.counters["frame ms"] = 1000.0 * seconds[0] / frames;
+    for (int f = 0; f < FEATURE_COUNT; ++f)
+        state.counters[FEATURE_NAMES[f]] = 1000.0 * (seconds[0] - seconds[f + 1]) / frames;
+    world_bench::keepPicture(game, "frameByFeature");
+    game.deactivate();
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void worstFrame(benchmark::State& state)
+{
+    StagedGame game;
+    if (!startBattle(state, game))
+        return;
+    const int frames = int(BATTLE_MS / game.frameMs);
+    std::vector<double> ms;
+    ms.reserve(std::size_t(frames));
+    for (auto _ : state)
+        for (int i = 0; i < frames; ++i)
+        {
+            const double spent = timedFrames(game, 1);
+            if (spent < 0.0)
+            {
+                state.SkipWithError("the battle ended before its four minutes");
+                return;
+            }
+            ms.push_back(1000.0 * spent);
+        }
+    // The first frames load what the view shows, as any battle's do.
+    const std::vector<double> battle(ms.begin() + std::min<std::size_t>(WARM_UP_FRAMES, ms.size()), ms.end());
+    const auto worst = std::max_element(battle.begin(), battle.end());
+    const double median = medianOf(battle);
+    state.counters["median ms"] = median;
+    state.counters["worst ms"] = worst != battle.end() ? *worst : 0.0;
+    state.counters["worst frame"] = worst != battle.end() ? double(worst - battle.begin() + WARM_UP_FRAMES) : 0.0;
+    state.counters["worst/median"] = median > 0.0 && worst != battle.end() ? *worst / median : 0.0;
+    std::vector<double> sorted = battle;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["99th percentile ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 99 / 100];
+    game.deactivate();
+}
+} // namespace
+
+BENCHMARK(frameByFeature)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(worstFrame)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
