@@ -1,11 +1,13 @@
-// The sample battle's frame in the staged game's 1024 × 768 window, in one
-// run of one game:
+// The sample battle's frame in the staged game's 1024 × 768 window, each
+// case one game of the battle, both in one run of the program:
 // - frameByFeature: the frame taken apart by what it shows.  The battle
 //   runs on while blocks of frames are drawn with everything shown and with
 //   one feature left out in turn (sky, sea with its reflection, clouds,
 //   coast, forests, units, effects, panels), the blocks interleaved so that
 //   each feature is measured over the same stretch of the battle.  A
-//   feature's counter is what leaving it out saves of a frame, in ms.
+//   feature's counter is what leaving it out saves of a frame, in ms; the
+//   sea's reflection draws the others again, so what they save includes
+//   their share of it, and the counters overlap.
 // - worstFrame: four minutes of the battle at the staged game's frame time,
 //   every frame timed: the worst frame may cost at most twice the median.
 // Leaving a feature out only stops it being drawn; the battle steps as it
