@@ -72,10 +72,16 @@ struct NodePlaces : Ogre::SceneNode
         for (const Ogre::Node* child : node.getChildren())
             refreshBelow(*child);
     }
-    // The chain from `top` down to `node`, which hangs somewhere below it.
+    // The chain below `top` down to `node`, which hangs somewhere below it;
+    // `top` itself as far as the engine knows it moved.
     static void refreshDownTo(const Ogre::Node& top, const Ogre::Node& node)
     {
-        if (&node != &top && node.getParent() != nullptr)
+        if (&node == &top)
+        {
+            top._getDerivedOrientation();
+            return;
+        }
+        if (node.getParent() != nullptr)
             refreshDownTo(top, *node.getParent());
         refreshOne(node);
     }
@@ -86,10 +92,12 @@ struct NodePlaces : Ogre::SceneNode
 // markings, exhausts, trails) are read by the frame alone, and a part that
 // breaks off brings its node up to date itself.  Aircraft come by the
 // hundred, each with a few dozen nodes: refreshing those would be most of
-// the step and most of the memory it reads.
+// the step and most of the memory it reads.  The aircraft's own node hangs
+// from the scene's root, which never moves, and the engine refreshes it
+// when it is asked for its place, or from a carrier, whose refresh reaches
+// everything below it.
 void refreshAircraftPlaces(const TLUnit& aircraft, const Ogre::Node& node)
 {
-    NodePlaces::refreshOne(node);
     for (const TLUnit* mounted : aircraft.SubUnits)
         if (const Ogre::SceneNode* below = mounted != nullptr ? mounted->getSceneNode() : nullptr)
         {
