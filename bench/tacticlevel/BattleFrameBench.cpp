@@ -9,7 +9,8 @@
 //   sea's reflection draws the others again, so what they save includes
 //   their share of it, and the counters overlap.
 // - worstFrame: four minutes of the battle at the staged game's frame time,
-//   every frame timed: the worst frame may cost at most twice the median.
+//   every frame timed, by the clock and by this thread's processor time:
+//   the worst frame may cost at most twice the median.
 // Leaving a feature out only stops it being drawn; the battle steps as it
 // would.  Run under a display, e.g.
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/tacticlevel/bench_battle_frame
@@ -32,6 +33,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -290,10 +294,73 @@ void frameByFeature(benchmark::State& state)
     game.deactivate();
 }
 
-double medianOf(std::vector<double> values)
+// The processor time this thread has spent, in ms: on a machine shared
+// with other work a frame may wait for the processor, which is no cost of
+// its own.  The software renderer draws on this thread when it is told to
+// use none of its own (LP_NUM_THREADS=0).
+double threadMs()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * double(now.tv_sec) + double(now.tv_nsec) / 1.0e6;
+}
+
+// The median, 99th percentile and worst of `values` under `name`, and where
+// the worst lies (counted from the battle's first frame).
+void reportFrames(benchmark::State& state, const std::string& name, std::vector<double> values, int offset)
+{
+    if (values.empty())
+        return;
+    const auto worst = std::max_element(values.begin(), values.end());
+    const double worstMs = *worst;
+    state.counters["worst " + name + " frame"] = double(worst - values.begin() + offset);
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    const double median = values[values.size() / 2];
+    state.counters["median " + name + " ms"] = median;
+    state.counters["99th percentile " + name + " ms"] = values[values.size() * 99 / 100];
+    state.counters["worst " + name + " ms"] = worstMs;
+    state.counters["worst/median " + name] = median > 0.0 ? worstMs / median : 0.0;
+}
+
+// What a frame did beyond drawing: the units listed after it and the log
+// lines it wrote.
+struct FrameTrace
+{
+    std::size_t units = 0;
+    std::uintmax_t logEnd = 0;
+};
+
+FrameTrace traceOf(StagedGame& game)
+{
+    FrameTrace trace;
+    if (const TLUnitManager* units = game.level->getUnitManager())
+        trace.units = units->getUpdateList().size();
+    std::error_code error;
+    trace.logEnd = std::filesystem::file_size(game.installation.root / "Quillmar.log", error);
+    return trace;
+}
+
+// The dearest frames by processor time, with what each did, on the error
+// stream: what the counters cannot say.
+void describeWorst(StagedGame& game, const std::vector<double>& processor, const std::vector<FrameTrace>& traces)
+{
+    std::vector<std::size_t> order(processor.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t shown = std::min<std::size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(shown), order.end(),
+                      [&](std::size_t a, std::size_t b) { return processor[a] > processor[b]; });
+    const std::string log = game.installation.log();
+    for (std::size_t k = 0; k < shown; ++k)
+    {
+        const std::size_t i = order[k];
+        const FrameTrace& before = traces[i];
+        const FrameTrace& after = traces[i + 1];
+        std::cerr << "frame " << i + WARM_UP_FRAMES << ": " << processor[i] << " ms, units " << before.units << " -> "
+                  << after.units << '\n';
+        if (before.logEnd < after.logEnd && after.logEnd <= log.size())
+            std::cerr << log.substr(std::size_t(before.logEnd), std::size_t(after.logEnd - before.logEnd));
+    }
 }
 
 void worstFrame(benchmark::State& state)
@@ -302,30 +369,33 @@ void worstFrame(benchmark::State& state)
     if (!startBattle(state, game))
         return;
     const int frames = int(BATTLE_MS / game.frameMs);
-    std::vector<double> ms;
-    ms.reserve(std::size_t(frames));
+    std::vector<double> wall;
+    std::vector<double> processor;
+    // One more than the frames measured: the state before the first.
+    std::vector<FrameTrace> traces;
     for (auto _ : state)
         for (int i = 0; i < frames; ++i)
         {
+            if (i == WARM_UP_FRAMES)
+                traces.push_back(traceOf(game));
+            const double before = threadMs();
             const double spent = timedFrames(game, 1);
+            const double spentProcessor = threadMs() - before;
             if (spent < 0.0)
             {
                 state.SkipWithError("the battle ended before its four minutes");
                 return;
             }
-            ms.push_back(1000.0 * spent);
+            // The first frames load what the view shows, as any battle's do.
+            if (i < WARM_UP_FRAMES)
+                continue;
+            processor.push_back(spentProcessor);
+            wall.push_back(1000.0 * spent);
+            traces.push_back(traceOf(game));
         }
-    // The first frames load what the view shows, as any battle's do.
-    const std::vector<double> battle(ms.begin() + std::min<std::size_t>(WARM_UP_FRAMES, ms.size()), ms.end());
-    const auto worst = std::max_element(battle.begin(), battle.end());
-    const double median = medianOf(battle);
-    state.counters["median ms"] = median;
-    state.counters["worst ms"] = worst != battle.end() ? *worst : 0.0;
-    state.counters["worst frame"] = worst != battle.end() ? double(worst - battle.begin() + WARM_UP_FRAMES) : 0.0;
-    state.counters["worst/median"] = median > 0.0 && worst != battle.end() ? *worst / median : 0.0;
-    std::vector<double> sorted = battle;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["99th percentile ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 99 / 100];
+    reportFrames(state, "wall", wall, WARM_UP_FRAMES);
+    reportFrames(state, "processor", processor, WARM_UP_FRAMES);
+    describeWorst(game, processor, traces);
     game.deactivate();
 }
 } // namespace
