@@ -92,12 +92,14 @@ struct NodePlaces : Ogre::SceneNode
 // markings, exhausts, trails) are read by the frame alone, and a part that
 // breaks off brings its node up to date itself.  Aircraft come by the
 // hundred, each with a few dozen nodes: refreshing those would be most of
-// the step and most of the memory it reads.  The aircraft's own node hangs
-// from the scene's root, which never moves, and the engine refreshes it
-// when it is asked for its place, or from a carrier, whose refresh reaches
-// everything below it.
+// the step and most of the memory it reads.  The aircraft's own node is
+// refreshed by the engine when it is asked for its place, as long as it
+// hangs from the scene's root, which never moves.
 void refreshAircraftPlaces(const TLUnit& aircraft, const Ogre::Node& node)
 {
+    const Ogre::Node* parent = node.getParent();
+    if (parent != nullptr && parent->getParent() != nullptr)
+        NodePlaces::refreshOne(node);
     for (const TLUnit* mounted : aircraft.SubUnits)
         if (const Ogre::SceneNode* below = mounted != nullptr ? mounted->getSceneNode() : nullptr)
         {
