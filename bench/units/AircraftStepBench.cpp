@@ -2,6 +2,7 @@
 // loiter, 50 against 500 spread at the same density.  Friends look for each
 // other through the manager's grid, so 500 aircraft may cost at most 12
 // times what 50 cost.  Run under a display (xvfb-run).
+#include "CountedWork.h"
 #include "ShippedSampleScene.h"
 #include "TLAirUnit.h"
 
@@ -58,8 +59,11 @@ void loiteringStep(benchmark::State& state)
     // The first steps give every aircraft its first move order.
     for (int i = 0; i < 50; ++i)
         flight.scene.world.manager->update(0.03f);
+    CountedWork::toggle();
     for (auto _ : state)
         flight.scene.world.manager->update(0.03f);
+    CountedWork::toggle();
+    CountedWork::dump("aircraft " + std::to_string(count) + " steps " + std::to_string(state.iterations()));
     state.counters["aircraft"] = static_cast<double>(count);
 }
 }

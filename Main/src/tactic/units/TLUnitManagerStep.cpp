@@ -58,6 +58,57 @@ void prefetchNodeOf(const TLUnit* unit)
     __builtin_prefetch(NodeFieldPlaces::derivedPosition(*node));
 }
 
+// Places of scene nodes as the frame's update works them out, from the
+// parent's; nothing of what is drawn (the boxes the frame culls by).  The
+// engine keeps its one-node refresh to its subclasses; named through one,
+// it is reached on any node.
+struct NodePlaces : Ogre::SceneNode
+{
+    static void refreshOne(const Ogre::Node& node) { (node.*(&NodePlaces::_updateFromParent))(); }
+    // The node and everything below it.
+    static void refreshBelow(const Ogre::Node& node)
+    {
+        refreshOne(node);
+        for (const Ogre::Node* child : node.getChildren())
+            refreshBelow(*child);
+    }
+    // The chain below `top` down to `node`, which hangs somewhere below it;
+    // `top` itself as far as the engine knows it moved.
+    static void refreshDownTo(const Ogre::Node& top, const Ogre::Node& node)
+    {
+        if (&node == &top)
+        {
+            top._getDerivedOrientation();
+            return;
+        }
+        if (node.getParent() != nullptr)
+            refreshDownTo(top, *node.getParent());
+        refreshOne(node);
+    }
+};
+
+// What the step reads below an aircraft is its mounted units (guns, racks,
+// stores) and what hangs below them; its own parts (control surfaces,
+// markings, exhausts, trails) are read by the frame alone, and a part that
+// breaks off brings its node up to date itself.  Aircraft come by the
+// hundred, each with a few dozen nodes: refreshing those would be most of
+// the step and most of the memory it reads.  The aircraft's own node is
+// refreshed by the engine when it is asked for its place, as long as it
+// hangs from the scene's root, which never moves.
+void refreshAircraftPlaces(const TLUnit& aircraft, const Ogre::Node& node)
+{
+    const Ogre::Node* parent = node.getParent();
+    if (parent != nullptr && parent->getParent() != nullptr)
+        NodePlaces::refreshOne(node);
+    for (const TLUnit* mounted : aircraft.SubUnits)
+        if (const Ogre::SceneNode* below = mounted != nullptr ? mounted->getSceneNode() : nullptr)
+        {
+            NodePlaces::refreshDownTo(node, *below);
+            for (const Ogre::Node* child : below->getChildren())
+                NodePlaces::refreshBelow(*child);
+        }
+}
+
 // The local player's groups panel follows the step; interface only.
 void refreshLocalGroups(const TLUnitManager& manager)
 {
@@ -240,10 +291,17 @@ void TLUnitManager::testIntersections()
     // is drawn.  Peers draw at different times, a game that is not drawn
     // never does, and a loaded battle builds them in place: refreshed in
     // every step with everything below it, whatever the order of the list,
-    // so no step reads a place that depends on drawing.
+    // so no step reads a place that depends on drawing.  Places only: the
+    // boxes the frame culls by are the frame's to refresh, and the engine's
+    // own update flags are left for it, so it still redraws what moved.
     for (TLUnit* unit : mActiveUnits)
-        if (Ogre::SceneNode* node = unit->getSceneNode())
-            node->_update(true, true);
+        if (const Ogre::SceneNode* node = unit->getSceneNode())
+        {
+            if ((unit->Flags & TLUnit::UF_IS_PLANE) != 0)
+                refreshAircraftPlaces(*unit, *node);
+            else
+                NodePlaces::refreshBelow(*node);
+        }
     if (!mIntersectionCandidates.empty())
         prepareImpactScan();
     for (const TLUnitRef& unit : mIntersectionCandidates)

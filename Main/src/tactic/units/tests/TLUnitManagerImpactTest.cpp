@@ -329,6 +329,30 @@ TEST_F(TLUnitManagerImpactTest, theStepTestsAUnitWhoseCarrierMovedAtItsNewPlaceW
     }
 }
 
+// The step leaves most of an aircraft's nodes to the frame, but not the
+// place of the aircraft itself where it hangs from a node that moved.
+TEST_F(TLUnitManagerImpactTest, theStepPutsAnAircraftWhoseCarrierMovedAtItsNewPlace)
+{
+    const Ogre::Vector3 moved(150.0f, 5.0f, 0.0f);
+    ImpactUnit& aircraft = active("imp_plain", 0, 1, Ogre::Vector3::ZERO);
+    aircraft.Flags |= TLUnit::UF_IS_PLANE;
+    Ogre::SceneNode* node = aircraft.getSceneNode();
+    Ogre::SceneNode* carrier = unitRoot->createChildSceneNode(Ogre::Vector3(0, 5, 0));
+    unitRoot->removeChild(node);
+    carrier->addChild(node);
+    ASSERT_EQ(Ogre::Vector3(0, 5, 0), aircraft.getPosition());
+    carrier->setPosition(moved);
+    // A step with nothing to update ends before it refreshes anything.
+    ImpactUnit& other = active("imp_other", 0, 1, Ogre::Vector3(0, 0, 500));
+    other.Flags |= TLUnit::UF_UPDATEABLE;
+    manager->add(owners.back());
+    manager->update(0.03f);
+    EXPECT_EQ(moved, aircraft.getPosition());
+    carrier->removeChild(node);
+    unitRoot->addChild(node);
+    unitRoot->removeAndDestroyChild(carrier);
+}
+
 namespace
 {
 // Whether the ship said a torpedo hurt it, at each change of its health.
