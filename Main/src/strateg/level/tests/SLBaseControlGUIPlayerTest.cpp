@@ -1,6 +1,8 @@
 #include "StrategWindowDriver.h"
 
+#include "ObjectAttribute.h"
 #include "OverlayAccess.h"
+#include "QMCC.h"
 #include "SLBase.h"
 #include "SLBaseGui.h"
 #include "SLBaseManager.h"
@@ -32,6 +34,9 @@ namespace
 class BaseWindowPlayer : public ::testing::Test
 {
 protected:
+    BaseWindowPlayer() = default;
+    explicit BaseWindowPlayer(const std::function<void(TestInstallation&)>& prepare) : game(prepare) {}
+
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
@@ -193,4 +198,83 @@ TEST_F(BaseWindowPlayer, f1ShowsThePagesHelpAndF2RenamesTheSelectedFormationOnly
     driver->frames();
     EXPECT_FALSE(tree.isRenaming());
     EXPECT_EQ(u"Task Force 7", formation->getUserName());
+}
+
+namespace
+{
+std::string childText(const AttributeRef& tree, const std::string& path)
+{
+    const ObjectAttributeRef object = AttributeDetail::checked<ObjectAttribute>(tree, "tree");
+    if (!object)
+        return "<no tree>";
+    const AttributeRef& child = object->findByDottedPath(path);
+    return child ? child->toString() : "<missing " + path + ">";
+}
+
+// The campaign's own data folder cannot be written to: a file stands where
+// its folder is.
+void readOnlyCampaignData(TestInstallation& installation)
+{
+    const fs::path folder = installation.path("data/modules/sl");
+    fs::remove_all(folder);
+    TestInstallation::write(folder, "not a folder");
+}
+
+class BaseWindowOnReadOnlyData : public BaseWindowPlayer
+{
+protected:
+    BaseWindowOnReadOnlyData() : BaseWindowPlayer(readOnlyCampaignData) {}
+};
+
+// The tactic button hands the base to the tactical level, which starts; the
+// campaign activated again shows the window as it was.
+void viewBaseOnTacticLevel(StrategStagedGame& game, StrategWindowDriver& driver, const SLBase& base)
+{
+    ASSERT_TRUE(driver.clickCentre(StrategWindowDriver::element("sl_base_people_btn")));
+    ASSERT_EQ("People", theSLBaseControlGUI->getCurrentPage());
+    // The frame after the click hands over to the tactical level and asks the
+    // loop to end.
+    EXPECT_FALSE(driver.clickCentre(StrategWindowDriver::element("sl_base_tactic_btn")));
+    ASSERT_EQ("TacticLevel", game.activeModule());
+    const AttributeRef handed = game.application->getInterModuleData();
+    EXPECT_EQ("FromBase", childText(handed, "ActivationMode"));
+    EXPECT_EQ("Player_" + std::to_string(base.getPlayerId()), childText(handed, "CommonInfo.BasePlayer"));
+    EXPECT_EQ("PearlHarbor", childText(handed, "CommonInfo.BaseName"));
+    const ObjectAttributeRef baseSection =
+        AttributeDetail::checked<ObjectAttribute>(AttributeDetail::checked<ObjectAttribute>(handed, "tree")
+                                                      ->getChild("Base"), "Base");
+    ASSERT_TRUE(baseSection);
+    EXPECT_GT(baseSection->childCount(), 0u);
+    EXPECT_FALSE(isOverlayShown(SLBaseControlGUI::OVERLAY));
+
+    // What the module loop does around the tactical level's frames.
+    game.deactivate();
+    game.tactic->activate();
+    EXPECT_EQ("sample_isle", game.tactic->getMapName());
+    game.tactic->deactivate();
+    game.activate();
+    EXPECT_TRUE(isOverlayShown(SLBaseControlGUI::OVERLAY));
+    EXPECT_TRUE(theSLBaseControlGUI->isVisible());
+    EXPECT_EQ(base.getId(), theSLBaseControlGUI->getBaseId());
+    EXPECT_EQ("People", theSLBaseControlGUI->getCurrentPage());
+    EXPECT_FALSE(theSLBaseControlGUI->reopenAfterTactic());
+}
+}
+
+TEST_F(BaseWindowPlayer, theTacticButtonShowsTheBaseOnTheTacticalLevelAndTheWindowComesBackAsItWas)
+{
+    ASSERT_TRUE(clickBase(*pearlHarbor));
+    driver->frames();
+    viewBaseOnTacticLevel(game, *driver, *pearlHarbor);
+    const AttributeRef written = QMCC::restoreObject(game.installation.path("data/modules/sl/battleInfik.xml").string());
+    EXPECT_EQ("FromBase", childText(written, "ActivationMode"));
+    EXPECT_EQ("PearlHarbor", childText(written, "CommonInfo.BaseName"));
+}
+
+TEST_F(BaseWindowOnReadOnlyData, theTacticalViewStillStartsWhenItsCopyCannotBeWritten)
+{
+    ASSERT_TRUE(clickBase(*pearlHarbor));
+    driver->frames();
+    viewBaseOnTacticLevel(game, *driver, *pearlHarbor);
+    EXPECT_NE(std::string::npos, game.log().find("could not write ../data/modules/sl/battleInfik.xml")) << game.log();
 }
