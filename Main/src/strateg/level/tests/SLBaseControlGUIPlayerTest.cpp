@@ -278,3 +278,39 @@ TEST_F(BaseWindowOnReadOnlyData, theTacticalViewStillStartsWhenItsCopyCannotBeWr
     viewBaseOnTacticLevel(game, *driver, *pearlHarbor);
     EXPECT_NE(std::string::npos, game.log().find("could not write ../data/modules/sl/battleInfik.xml")) << game.log();
 }
+
+namespace
+{
+// A page that counts how often the window asks it to show itself anew.
+struct RefreshCountingPage : SLGuiPage
+{
+    explicit RefreshCountingPage(int& counter) : refreshes(counter) {}
+    void refresh() override { ++refreshes; }
+    int& refreshes;
+};
+}
+
+TEST_F(BaseWindowPlayer, aLeftClickOnARowRefreshesTheCurrentPage)
+{
+    int refreshes = 0;
+    theSLBaseControlGUI->addPage("People", std::make_unique<RefreshCountingPage>(refreshes));
+    SLFormation* formation = nullptr;
+    for (std::int32_t id = 0; id <= theSLFormationManager->getLastId() && formation == nullptr; ++id)
+        if (SLFormation* candidate = theSLFormationManager->getFormation(id))
+            if (candidate->getParentFormation() == -1 && candidate->getPlayerId() == pearlHarbor->getPlayerId())
+                formation = candidate;
+    ASSERT_NE(nullptr, formation);
+    pearlHarbor->addFormation(formation->getId(), false);
+    ASSERT_TRUE(clickBase(*pearlHarbor));
+    driver->frames();
+    ASSERT_TRUE(driver->clickCentre(StrategWindowDriver::element("sl_base_people_btn")));
+    ASSERT_EQ("People", theSLBaseControlGUI->getCurrentPage());
+    const int before = refreshes;
+    SLFormationTree& tree = *theSLFormationManager->getFormationTree();
+    TreeGuiItem* row = tree.findRow(tree.getRoot(), formation->getId(), -1);
+    ASSERT_NE(nullptr, row);
+    ASSERT_TRUE(driver->clickCentre(SLFormationTree::captionControl(row)));
+    EXPECT_EQ(before + 1, refreshes);
+    ASSERT_EQ(1u, theSLBaseControlGUI->getSelection().size());
+    EXPECT_EQ(formation->getId(), theSLBaseControlGUI->getSelection().front().formationId);
+}

@@ -3,6 +3,8 @@
 
 #include "HeadlessEngine.h"
 #include "OverlayAccess.h"
+#include "Profile.h"
+#include "ProfileManager.h"
 #include "SLBase.h"
 #include "SLBaseGui.h"
 #include "SLBaseManager.h"
@@ -11,6 +13,7 @@
 #include "SLFormationManager.h"
 #include "SLFormationTree.h"
 #include "SLMainAI.h"
+#include "SLMessageHandler.h"
 #include "SLStrategMap.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
@@ -263,4 +266,103 @@ TEST(SLBaseControlGUI, aMethodCalledAfterTheWindowEndedIsAScriptErrorNotACrash)
         EXPECT_NE(0, windowLua().doString(call));
     }
     EXPECT_EQ(nullptr, theSLBaseControlGUI);
+}
+
+TEST(SLBaseControlGUI, aBaseMessageOpensItsPageOnAnOwnBaseAndOnlyCentresTheCameraOtherwise)
+{
+    BASE_WINDOW_CAMPAIGN(game);
+    SLBaseControlGUI& window = *theSLBaseControlGUI;
+    recordWindowPageCalls();
+    struct Case
+    {
+        std::int32_t kind;
+        const char* base;
+        bool ctrl;
+        bool opened;
+        const char* page;
+        const char* lastCall;
+    };
+    const Case cases[] = {
+        {SLMessageHandler::KIND_BASE_BUILDINGS, "PearlHarbor", false, true, "Building", "sl_base_building_btn"},
+        {SLMessageHandler::KIND_BASE_FORMATIONS, "PearlHarbor", false, true, "Formations", "sl_base_formations_btn"},
+        {SLMessageHandler::KIND_BASE_STORE, "PearlHarbor", false, true, "Store", "sl_base_materials_btn"},
+        {SLMessageHandler::KIND_BASE_FORMATIONS, "PearlHarbor", true, false, "", ""},
+        {SLMessageHandler::KIND_BASE_FORMATIONS, "Yokosuka", false, false, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.base + (c.ctrl ? " with Ctrl" : ""));
+        const std::string before = window.getCurrentPage();
+        SLMessageHandler(c.kind, 0.0f, 0.0f, windowBase(c.base).getId(), -1).makeWork(c.ctrl);
+        EXPECT_EQ(c.opened, window.isVisible());
+        const std::string calls = takeWindowPageCalls();
+        if (c.opened)
+        {
+            EXPECT_EQ(c.page, window.getCurrentPage());
+            ASSERT_GE(calls.size(), std::string(c.lastCall).size());
+            EXPECT_EQ(c.lastCall, calls.substr(calls.size() - std::string(c.lastCall).size())) << calls;
+        }
+        else
+        {
+            EXPECT_EQ(before, window.getCurrentPage());
+            EXPECT_EQ("", calls);
+        }
+        window.hide();
+    }
+    // A message of a base that is gone does nothing.
+    SLMessageHandler(SLMessageHandler::KIND_BASE_STORE, 0.0f, 0.0f, 12345, -1).makeWork(false);
+    EXPECT_FALSE(window.isVisible());
+    game.deactivate();
+}
+
+TEST(SLBaseControlGUI, aPagesHelpShowsOnItsFirstVisitInAProfileOnly)
+{
+    BASE_WINDOW_CAMPAIGN(game);
+    SLBaseControlGUI& window = *theSLBaseControlGUI;
+    ProfileManager& profiles = *game.application->getProfileManager();
+    Profile* admiral = profiles.createProfile(u"Admiral", true);
+    ASSERT_NE(nullptr, admiral);
+    profiles.setCurrentProfile(admiral);
+    window.addPage("Store", std::make_unique<SLGuiPage>());
+    window.addPage("People", std::make_unique<SLGuiPage>());
+    recordWindowPageCalls();
+    const std::int32_t base = windowBase("PearlHarbor").getId();
+    struct Visit
+    {
+        const char* page;
+        const char* calls;
+    };
+    const Visit visits[] = {
+        {"Store", "sl_base_materials_btn sl_base_help_btn"},
+        {"People", "sl_base_people_btn sl_base_help_btn"},
+        {"Store", "sl_base_materials_btn"},
+        {"People", "sl_base_people_btn"},
+    };
+    for (const Visit& visit : visits)
+    {
+        SCOPED_TRACE(visit.page);
+        window.updateMainPanel(base, visit.page);
+        EXPECT_EQ(visit.calls, takeWindowPageCalls());
+        window.hide();
+    }
+    // The help button's text comes as a message box.
+    window.updateMainPanel(base, "Store");
+    EXPECT_EQ(0, windowLua().doString("sl_get_base_control_gui ():show_help ()"));
+    EXPECT_TRUE(game.campaign->isMessageBoxOpen());
+    window.hide();
+    game.deactivate();
+}
+
+TEST(SLBaseControlGUI, theCampaignEndingWithTheWindowOpenClosesItBeforeItsBasesGo)
+{
+    BASE_WINDOW_CAMPAIGN(game);
+    SLBaseControlGUI& window = *theSLBaseControlGUI;
+    window.updateMainPanel(windowBase("PearlHarbor").getId(), "");
+    ASSERT_TRUE(window.isVisible());
+    game.campaign->deactivateOnNextFrame("");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(nullptr, window.getCurrentBase());
+    EXPECT_EQ(0, game.campaign->getScreen());
+    EXPECT_FALSE(isOverlayShown(SLBaseControlGUI::OVERLAY));
+    game.deactivate();
 }
