@@ -332,9 +332,9 @@ void SLBaseControlGUI::clearSelection()
         item->select(false);
 }
 
-FormationTreeRowId* SLBaseControlGUI::getFirstSelectedRow() const
+FormationTreeRowId* SLBaseControlGUI::getFirstSelectedRow()
 {
-    return mSelection.empty() ? nullptr : const_cast<FormationTreeRowId*>(&mSelection.front());
+    return mSelection.empty() ? nullptr : &mSelection.front();
 }
 
 void SLBaseControlGUI::actionPerformed(OgreExt::ActionEvent* event)

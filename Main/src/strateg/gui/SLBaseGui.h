@@ -61,7 +61,7 @@ public:
     void updateSelectionInfo();
     void clearSelection();
     // Null when nothing is selected.
-    FormationTreeRowId* getFirstSelectedRow() const;
+    FormationTreeRowId* getFirstSelectedRow();
     void setBasesAccessEnabled(bool enabled) { mBasesAccessEnabled = enabled; }
     bool isBasesAccessEnabled() const { return mBasesAccessEnabled; }
 

@@ -75,6 +75,15 @@ protected:
                && !isOverlayShown(SLBaseControlGUI::OVERLAY) && isOverlayShown("SL/MainPanel")
                && root->getParentSceneNode() != nullptr;
     }
+    // The first of the player's formations, null when he has none.
+    SLFormation* ownFormation() const
+    {
+        for (std::int32_t id = 0; id <= theSLFormationManager->getLastId(); ++id)
+            if (SLFormation* formation = theSLFormationManager->getFormation(id))
+                if (formation->getParentFormation() == -1 && formation->getPlayerId() == pearlHarbor->getPlayerId())
+                    return formation;
+        return nullptr;
+    }
     // The player's bases out of battle, in id order.
     std::vector<std::int32_t> ownBases() const
     {
@@ -163,11 +172,7 @@ TEST_F(BaseWindowPlayer, f1ShowsThePagesHelpAndF2RenamesTheSelectedFormationOnly
     driver->frames(2);
 
     // A formation of the player's on the base, its row selected.
-    SLFormation* formation = nullptr;
-    for (std::int32_t id = 0; id <= theSLFormationManager->getLastId() && formation == nullptr; ++id)
-        if (SLFormation* candidate = theSLFormationManager->getFormation(id))
-            if (candidate->getParentFormation() == -1 && candidate->getPlayerId() == pearlHarbor->getPlayerId())
-                formation = candidate;
+    SLFormation* formation = ownFormation();
     ASSERT_NE(nullptr, formation);
     pearlHarbor->addFormation(formation->getId(), false);
     theSLBaseControlGUI->updateFormationsInfo();
@@ -294,11 +299,7 @@ TEST_F(BaseWindowPlayer, aLeftClickOnARowRefreshesTheCurrentPage)
 {
     int refreshes = 0;
     theSLBaseControlGUI->addPage("People", std::make_unique<RefreshCountingPage>(refreshes));
-    SLFormation* formation = nullptr;
-    for (std::int32_t id = 0; id <= theSLFormationManager->getLastId() && formation == nullptr; ++id)
-        if (SLFormation* candidate = theSLFormationManager->getFormation(id))
-            if (candidate->getParentFormation() == -1 && candidate->getPlayerId() == pearlHarbor->getPlayerId())
-                formation = candidate;
+    SLFormation* formation = ownFormation();
     ASSERT_NE(nullptr, formation);
     pearlHarbor->addFormation(formation->getId(), false);
     ASSERT_TRUE(clickBase(*pearlHarbor));
