@@ -43,6 +43,7 @@ public:
     LuaObject newWString(const char16_t* text) const { return mCurrent->newWString(text); }
     LuaObject newTable() const { return mCurrent->newTable(); }
     LuaObject getGlobal(const std::string& name) const { return mCurrent->getGlobal(name); }
+    void setGlobal(const std::string& name, const LuaObject& value) { mCurrent->setGlobal(name, value); }
     int execScript(const std::string& path, bool* found = nullptr) { return mCurrent->execScript(path, found); }
 
     // Queues `code` to run once the clock has passed now + `seconds`.

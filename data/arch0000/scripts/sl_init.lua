@@ -1,5 +1,7 @@
 -- Runs each time the campaign is set up, before it starts.
 
+require ("res://sl_windows.lua")
+
 -- The drawing tools lying on the table beside the chart.
 sl_create_decoration ("Pencil1", "Pencil.mesh", 4330, 0, 800, 30)
 sl_create_decoration ("Compass1", "Compass.mesh", 4330, 0, 1700, 0)

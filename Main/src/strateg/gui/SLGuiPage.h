@@ -10,6 +10,9 @@ public:
 
     virtual void show() { mVisible = true; }
     virtual void hide() { mVisible = false; }
+    // A window that shows the page asks it to show its contents anew after
+    // the selection or what it shows changed.
+    virtual void refresh() {}
 
     bool isVisible() const { return mVisible; }
     void setVisible(bool visible) { mVisible = visible; }

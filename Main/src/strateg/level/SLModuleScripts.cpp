@@ -1,5 +1,7 @@
 #include "SLModuleScripts.h"
 
+#include "SLBaseGui.h"
+
 #include "Log.h"
 #include "LuaTableReaders.h"
 #include "QMIndicatorManager.h"
@@ -59,6 +61,7 @@ void SLModuleScripts::registerIn(ScriptContext& context)
 {
     // The order of the campaign scripts' own reference; the functions that
     // open windows not built yet join it with their windows.
+    context.registerFunction("get_gui_page", this, &SLModuleScripts::getGuiPage, ScriptArgs{"get_gui_page", "s"});
     context.registerFunction("set_material_diffuse", this, &SLModuleScripts::setMaterialDiffuse);
     context.registerFunction("set_material_ambient", this, &SLModuleScripts::setMaterialAmbient);
     context.registerFunction("set_material_specular", this, &SLModuleScripts::setMaterialSpecular);
@@ -74,6 +77,8 @@ void SLModuleScripts::registerIn(ScriptContext& context)
     context.registerFunction("sl_set_indicator_time_to_live", this, &SLModuleScripts::setIndicatorTimeToLive);
     context.registerFunction("sl_remove_indicator", this, &SLModuleScripts::removeIndicator);
     context.registerFunction("sl_center_camera_to_pos", this, &SLModuleScripts::centerCameraToPos);
+    context.registerFunction("sl_get_base_control_gui", this, &SLModuleScripts::getBaseControlGui,
+                             ScriptArgs{"sl_get_base_control_gui", "-"});
     context.registerFunction("sl_on_show_info", this, &SLModuleScripts::showInfo);
     context.registerFunction("sl_restart_game", this, &SLModuleScripts::restartGame);
     context.registerFunction("sl_deactivate_on_next_frame", this, &SLModuleScripts::deactivateOnNextFrame);
@@ -161,6 +166,21 @@ void SLModuleScripts::setLuaFuncOnClick(std::string stateName, std::string code)
 void SLModuleScripts::addMessageToMessages(std::string key, bool oneLine)
 {
     mModule.addMessageByKey(key, oneLine);
+}
+
+LuaObject SLModuleScripts::getGuiPage(std::string page)
+{
+    ScriptContext& context = *ScriptManager::getSingleton().getCurrentContext();
+    const LuaObject basePage = context.getGlobal("base_page");
+    if (basePage.isString() && basePage.getString() == page)
+        return getBaseControlGui();
+    return context.newNil();
+}
+
+LuaObject SLModuleScripts::getBaseControlGui()
+{
+    SLBaseControlGUI* window = mModule.getBaseWindow();
+    return window != nullptr ? window->getScriptObject() : ScriptManager::getSingleton().newNil();
 }
 
 bool SLModuleScripts::isMission()

@@ -33,6 +33,10 @@ public:
     void setCursor(std::string material);
     void setLuaFuncOnClick(std::string stateName, std::string code);
     void addMessageToMessages(std::string key, bool oneLine);
+    // The window script object whose page global (`base_page`) equals the
+    // name; nil for any other.
+    LuaObject getGuiPage(std::string page);
+    LuaObject getBaseControlGui();
     bool isMission();
     std::string setIndicatorToPoint(LuaObject point);
     void setIndicatorTimeToLive(std::string name, std::int32_t time, bool independFromPause);

@@ -39,6 +39,7 @@ class SLMainListener;
 class SLMapInput;
 class SLModuleScripts;
 class SLOptionsGUI;
+class SLBaseControlGUI;
 class SLStrategMap;
 class QMIndicatorManager;
 class QMIndicatorWorld;
@@ -290,6 +291,16 @@ public:
     // render window's statistics, which only a real window can move.
     void setFrameRateSource(std::function<float()> source) { mFrameRateSource = std::move(source); }
     SLOptionsGUI* getOptionsWindow() const { return mOptionsWindow.get(); }
+    // The base window (StrategLevelModuleBaseWindow.cpp); null outside the
+    // campaign's environment.
+    SLBaseControlGUI* getBaseWindow() const { return mBaseWindow.get(); }
+    void openBaseWindow(std::int32_t baseId, const std::string& page) override;
+    void baseFormationsChanged(std::int32_t baseId) override;
+    bool takeFirstVisit(const std::string& name) override;
+    bool showBaseOnTacticLevel(SLBase& base) override;
+    // The base window steps to the player's previous or next base that is in
+    // no battle (the same one again when it is the only one).
+    void cycleOwnBase(bool backward);
     // The map's input (StrategLevelModuleMapInput.cpp).
     bool isKeyDown(int keyCode) const override;
     bool isModalOverlayShown() const override;
@@ -384,6 +395,8 @@ private:
     void flipDebugOverlay();
     StringW getHelpText(const std::string& key) const;
     void showHelp();
+    void renameInBaseWindow();
+    void callBaseWindowFunction(const std::string& name);
     bool closeTopPanel();
     bool closeMessagePanels();
     bool leaveMapState();
@@ -462,6 +475,8 @@ private:
     // Made anew at the first activation and at re-entry, kept over a battle.
     std::unique_ptr<SLRandomTaskManager> mRandomTaskManager;
     std::unique_ptr<SLBaseManager> mBaseManager;
+    // Lives between the base manager's making and its end.
+    std::unique_ptr<SLBaseControlGUI> mBaseWindow;
     std::unique_ptr<SLZoneManager> mZoneManager;
     std::unique_ptr<SLFishManager> mFishManager;
 };

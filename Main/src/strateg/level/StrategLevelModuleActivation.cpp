@@ -1,5 +1,6 @@
 #include "StrategLevelModule.h"
 
+#include "SLBaseGui.h"
 #include "SLOptionsGUI.h"
 #include "SLMapStateMachine.h"
 #include "SLStrategMap.h"
@@ -236,6 +237,9 @@ void StrategLevelModule::activateBackFromBattle()
     showOverlayByName("SL/MainPanel");
     showOverlayByName("SL/FishInfoOverlay");
     showOverlayByName("SL/BaseFlagsOverlay");
+    // The base window went to the tactical level for a look at its base.
+    if (mBaseWindow && mBaseWindow->reopenAfterTactic())
+        return;
 }
 
 void StrategLevelModule::activateAgain()

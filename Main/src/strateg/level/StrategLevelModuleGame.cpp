@@ -10,6 +10,7 @@
 #include "OverlayAccess.h"
 #include "MediaCenter.h"
 #include "QuillmarApplication.h"
+#include "SLBaseGui.h"
 #include "SLBaseManager.h"
 #include "SLDateTime.h"
 #include "SLFishManager.h"
@@ -148,6 +149,9 @@ bool StrategLevelModule::createGame()
 
 void StrategLevelModule::destroyGame()
 {
+    // The window shows a base that is about to go.
+    if (mBaseWindow)
+        mBaseWindow->hide();
     mGameDestroyed = true;
     delete theSLMessageManager;
     // The battle hand-over tree goes with the campaign unless a saved battle
@@ -244,6 +248,8 @@ void StrategLevelModule::createEnvironment()
                                                               : ObjectAttributeRef());
         logLine("SLBaseManager is created");
     }
+    if (!mBaseWindow)
+        mBaseWindow = std::make_unique<SLBaseControlGUI>();
     // The map draws one outline per zone: the zones come first.
     if (!mZoneManager)
     {
@@ -275,6 +281,7 @@ void StrategLevelModule::destroyEnvironment()
     // Markers hang on the map root and draw their links in the lines manager.
     mFishManager.reset();
     mZoneManager.reset();
+    mBaseWindow.reset();
     mBaseManager.reset();
     if (mMapInput == mMap)
         mMapInput = nullptr;

@@ -12,6 +12,7 @@
 #include "SLMainScreen.h"
 #include "SLMapStateMachine.h"
 #include "SLMessageManager.h"
+#include "SLBaseGui.h"
 #include "SLOptionsGUI.h"
 #include "SLPersonInfoPanel.h"
 #include "SLPopupMenu.h"
@@ -151,8 +152,11 @@ bool StrategLevelModule::handleGeneralKey(OgreExt::KeyEvent& event)
         logVisibleOverlays();
         break;
     case OgreExt::KC_U:
+        break;
     case OgreExt::KC_LEFT:
     case OgreExt::KC_RIGHT:
+        if (mScreen == 1)
+            cycleOwnBase(event.getKey() == OgreExt::KC_LEFT);
         break;
     case OgreExt::KC_RETURN:
         if (!isHistoricMessageShown())
@@ -166,6 +170,7 @@ bool StrategLevelModule::handleGeneralKey(OgreExt::KeyEvent& event)
         break;
     case OgreExt::KC_F2:
         flipDebugOverlay();
+        renameInBaseWindow();
         return true;
     default:
         return false;
@@ -299,6 +304,11 @@ void StrategLevelModule::showHelp()
         showInfo();
         return;
     }
+    if (mBaseWindow && mBaseWindow->isVisible())
+    {
+        runKeyScript("sl_base_help_btn ()");
+        return;
+    }
     const bool war = mMainAI && mMainAI->isWar();
     const StringW text = getHelpText(war ? "IDS_STRATEG_LEVEL_HELP_WAR" : "IDS_STRATEG_LEVEL_HELP_PEACE") + u"\n"
                          + getHelpText("IDS_STRATEG_LEVEL_HELP_FOR_ALL");
@@ -340,6 +350,11 @@ bool StrategLevelModule::closeTopPanel()
     if (mOptionsWindow && mOptionsWindow->isVisible())
     {
         mOptionsWindow->hide();
+        return true;
+    }
+    if (mBaseWindow && mBaseWindow->isVisible())
+    {
+        callBaseWindowFunction("sl_base_close_btn");
         return true;
     }
     return false;

@@ -45,6 +45,7 @@ SLMapState* selectBaseAtCursor(float cx, float cy, std::int32_t mode)
     if (baseOwner(baseId) == localPlayerId())
         playSound("BaseClick");
     theSLStrategMap->deselectAll();
+    SLLevelHost::get()->openBaseWindow(baseId, std::string());
     return backToStarting();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QMIndicatorManager;
+class SLBase;
 class SLWeightGrid;
 
 namespace Ogre
@@ -179,6 +180,27 @@ public:
     // The base window lists the base's formations anew when it shows that
     // base; nothing without the window.
     virtual void baseFormationsChanged(std::int32_t baseId) { (void)baseId; }
+    // Opens the base window on the base with the page (empty: the page it
+    // showed last); nothing without a window.
+    virtual void openBaseWindow(std::int32_t baseId, const std::string& page)
+    {
+        (void)baseId;
+        (void)page;
+    }
+    // True once for each name per user profile: the profile's first visit
+    // of a page; false without a profile or a module.
+    virtual bool takeFirstVisit(const std::string& name)
+    {
+        (void)name;
+        return false;
+    }
+    // Hands the base to the tactical level for a look at it, starting the
+    // level with the next frame; false when it could not (no module).
+    virtual bool showBaseOnTacticLevel(SLBase& base)
+    {
+        (void)base;
+        return false;
+    }
 
     // The base window's join state: 0 none, 1 a formation on the base is
     // joined, 2 airplanes are joined for transport; -1 without a base window.

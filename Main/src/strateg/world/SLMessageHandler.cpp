@@ -1,6 +1,9 @@
 #include "SLMessageHandler.h"
 
 #include "QMIndicatorManager.h"
+#include "SLBase.h"
+#include "SLBaseManager.h"
+#include "SLMainAI.h"
 #include "SLLevelHost.h"
 #include "SLStrategMap.h"
 #include "ScriptContext.h"
@@ -37,17 +40,20 @@ std::int32_t SLMessageHandler::kindOfName(const std::string& name)
     return KIND_NONE;
 }
 
-// The base pages open in the base window and the battle in its dialog; until
-// those windows exist such messages do nothing when clicked, as for a base or
-// battle that is gone.
+// The battle opens in its dialog; until that exists such messages do nothing
+// when clicked, as for a battle that is gone.
 void SLMessageHandler::makeWork(bool ctrl) const
 {
-    (void)ctrl;
     switch (mType)
     {
     case KIND_POINT:
         showPoint();
         SLLevelHost::get()->setTutorialFlag("is_log_right_click", true);
+        break;
+    case KIND_BASE_BUILDINGS:
+    case KIND_BASE_FORMATIONS:
+    case KIND_BASE_STORE:
+        openBasePage(ctrl);
         break;
     case KIND_METROPOLY_UPGRADE:
         runHandlerScript("sl_main_control_btn()");
@@ -56,6 +62,29 @@ void SLMessageHandler::makeWork(bool ctrl) const
     default:
         break;
     }
+}
+
+void SLMessageHandler::openBasePage(bool ctrl) const
+{
+    static const char* const pageScripts[] = {"sl_base_building_btn(sl_get_base_control_gui())",
+                                              "sl_base_formations_btn(sl_get_base_control_gui())",
+                                              "sl_base_materials_btn(sl_get_base_control_gui())"};
+    const SLBase* base = theSLBaseManager != nullptr ? theSLBaseManager->getBase(mBase) : nullptr;
+    if (base == nullptr)
+        return;
+    const bool own = theSLMainAI != nullptr && base->getPlayerId() == theSLMainAI->getMyPlayerId();
+    if (!own || ctrl)
+    {
+        const Ogre::Vector2 where = base->getPosition();
+        if (theSLStrategMap != nullptr)
+            theSLStrategMap->centerCameraOnMapPoint(where);
+        showMapPointMarker(where.x, where.y);
+        return;
+    }
+    if (theSLStrategMap != nullptr)
+        theSLStrategMap->deselectAll();
+    SLLevelHost::get()->openBaseWindow(mBase, std::string());
+    runHandlerScript(pageScripts[mType - KIND_BASE_BUILDINGS]);
 }
 
 void SLMessageHandler::showPoint() const

@@ -52,6 +52,8 @@ public:
 
 private:
     void showPoint() const;
+    // The base window on an own base (unless Ctrl), else the camera over it.
+    void openBasePage(bool ctrl) const;
 };
 
 // An indicator over the map point for a while, also while the game is

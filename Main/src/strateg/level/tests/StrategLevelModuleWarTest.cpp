@@ -7,6 +7,7 @@
 #include "SLReinforcementPlanner.h"
 #include "SLCommander.h"
 #include "QMCC.h"
+#include "SLBaseMarker.h"
 #include "SLScoutManager.h"
 
 #include <map>
