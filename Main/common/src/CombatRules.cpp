@@ -128,7 +128,8 @@ float missileHitProbability(const std::string& aimType, float area, float distan
 
 int fireOrVitalSystemsCheck(std::int32_t hits, std::int32_t armourHits, float fuelProtection)
 {
-    const double fire = 0.25 * std::min(hits, 10) / (0.1 * fuelProtection + 1.0 + 10.0);
+    // Ten hits or more burn an unprotected aircraft one time in 44.
+    const double fire = 0.25 * (std::min(hits, 10) / 10.0) / (0.1 * fuelProtection + 1.0 + 10.0);
     if (OgreExt::Math::UnitRandom() < fire)
         return 1;
     return OgreExt::Math::UnitRandom() < 0.01 * std::min(armourHits, 10) ? 1 : 0;

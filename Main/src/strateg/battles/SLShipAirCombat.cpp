@@ -282,7 +282,11 @@ void SLShipAirCombat::fireLightGun(const std::string& gun, const ObjectAttribute
     logValue(level, "HitProb", chance);
     logValue(level, "Hits", hitCount);
     if (hitCount > 0)
-        scoreShells(hitCount, ammo, getFloatAttribute(rifle, "StartSpeed", 0.0f), false);
+    {
+        const float speed = getFloatAttribute(rifle, "StartSpeed", 0.0f);
+        scoreShells(hitCount, ammo, speed, false);
+        scorePiercing(hitCount, ammo, speed);
+    }
     if (hold)
         hold->take("Ammos", "Ammo", double(float(fired) * weight));
     battle.writeXmlObject(logDepth + 2, "");
@@ -303,6 +307,14 @@ void SLShipAirCombat::scoreShells(std::int32_t hitCount, const ObjectAttributeRe
     }
     else
         logValue(level, "Damage", dealt);
+}
+
+void SLShipAirCombat::scorePiercing(std::int32_t hitCount, const ObjectAttributeRef& ammo, float speed)
+{
+    const float piercing = ammoArmourPenetration(speed, ammo);
+    if (piercing > 2.0f * targetArmour)
+        armourHits += hitCount;
+    logValue(logDepth + 3, "MaxArmourPiercing", piercing);
 }
 
 bool SLShipAirCombat::proximityFuses() const
@@ -363,10 +375,7 @@ void SLShipAirCombat::fireBigGun(const std::string& gun, const ObjectAttributeRe
     const float speed = getFloatAttribute(rifle, "StartSpeed", 0.0f);
     if (hitCount > 0)
         scoreShells(hitCount, ammo, speed, true);
-    const float piercing = ammoArmourPenetration(speed, ammo);
-    if (piercing > 2.0f * targetArmour)
-        armourHits += hitCount;
-    logValue(level, "MaxArmourPiercing", piercing);
+    scorePiercing(hitCount, ammo, speed);
     const float mass = shipAirNumber(ammo, "Weight") * 1000.0f;
     const std::int32_t missed = fired - hitCount;
     scoreSplinters(proximityShell ? proximitySplinters(miss, spread, mass, missed)

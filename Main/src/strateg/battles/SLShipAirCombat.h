@@ -56,6 +56,9 @@ private:
     std::int32_t timeFusedSplinters(float miss, float spread, float mass, std::int32_t missed) const;
     std::int32_t proximitySplinters(float miss, float spread, float mass, std::int32_t missed) const;
     void scoreShells(std::int32_t hitCount, const ObjectAttributeRef& ammo, float speed, bool countHits);
+    // Hits whose shells go through twice the target's armour also count
+    // against its vital systems.
+    void scorePiercing(std::int32_t hitCount, const ObjectAttributeRef& ammo, float speed);
     void scoreSplinters(std::int32_t splinters);
     void missileStrike(const std::string& name, const ObjectAttributeRef& missile);
     void missileBurst(const std::string& code, float mass, bool evading);

@@ -440,3 +440,126 @@ TEST(SLShipAirCombat, aSubmergedShipNeitherFiresNorLogs)
     EXPECT_TRUE(battleLogLines(*duel.battle).empty());
     EXPECT_EQ(duel.aircraft->getHealth(), health);
 }
+
+namespace
+{
+// Seasoned seamen against recruit pilots: every gun of the ship is ready.
+void readyCrews(SLShipAirDuel& duel)
+{
+    SLMen& seamen = duel.ship->getMen();
+    const int kind = duel.ship->getCrewKind();
+    seamen.removeFromKind(kind, seamen.getKindCount(kind), true);
+    seamen.addMen(kind, 4, duel.ship->getCrewSize(), 0.5f);
+    SLMen& pilots = duel.aircraft->getMen();
+    const int pilotKind = duel.aircraft->getCrewKind();
+    pilots.removeFromKind(pilotKind, pilots.getKindCount(pilotKind), true);
+    pilots.addMen(pilotKind, 0, 4, 0.5f);
+}
+
+// The blocks and keys an engagement wrote, in order.
+std::vector<std::string> loggedNames(const SLBattle& battle)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : battleLogLines(battle))
+    {
+        const std::size_t block = line.find("<obj name = \"");
+        const std::size_t comment = line.find("<!--");
+        if (block != std::string::npos)
+            names.push_back("[" + line.substr(block + 13, line.rfind('"') - block - 13));
+        else if (comment != std::string::npos)
+            names.push_back(line.substr(comment + 4, line.find('.', comment + 4) - comment - 4));
+        else if (line.find("</obj>") != std::string::npos)
+            names.push_back("]");
+    }
+    return names;
+}
+}
+
+TEST(SLShipAirCombat, anEngagementLogsItsStepsInOrder)
+{
+    const std::vector<std::string> head = {
+        "[SLShipAirCombat::combat()", "CurrentTime", "Aggressor", "AggrHealth", "Target", "AggrExp", "TargExp",
+        "TargArmour", "Distance", "SoprDlit", "ZagrDlit", "Accuracy", "RangeAccuracy", "PrZen", "UnderWater",
+        "[smallAndMedGunShooting()", "TargManoeuvre", "[aa_medium", "GunCount", "AmmoName", "AmmoCount", "Mat",
+        "HitProb", "Hits"};
+    const std::vector<std::string> tail = {"]", "]", "FuelProtection", "ArmourPiercingHits"};
+    const std::vector<std::string> end = {"TotalDamage", "TotalAADamage", "Result", "]"};
+    for (const int mode : {1, 2})
+        for (const std::uint32_t seed : SHIP_AIR_SEEDS)
+        {
+            SCOPED_TRACE(std::to_string(mode) + " seed " + std::to_string(seed));
+            SLShipAirDuel duel;
+            readyCrews(duel);
+            duel.arm({{"aa_big", 1}, {"aa_medium", 1}});
+            duel.openLog();
+            OgreExt::Math::buildRandTable(seed);
+            const int result = duel.combat.combat(duel.ship, duel.aircraft, mode);
+            std::vector<std::string> want = head;
+            if (duel.combat.hits > 0 || duel.loggedValue("Hits") > 0.0f)
+                want.insert(want.end(), {"Damage", "MaxArmourPiercing"});
+            want.insert(want.end(), tail.begin(), tail.end());
+            if (result == SLCombat::TARGET_DESTROYED && duel.aircraft->getHealth() <= 0.0f &&
+                duel.logged("CriticalHits", "true"))
+                want.push_back("CriticalHits");
+            want.insert(want.end(), end.begin(), end.end());
+            EXPECT_EQ(loggedNames(*duel.battle), want);
+            EXPECT_EQ(duel.loggedValue("PrZen"), 1.0f);
+            EXPECT_EQ(duel.loggedValue("Distance"), mode == 1 ? 500.0f : 100.0f);
+        }
+}
+
+TEST(SLShipAirCombat, aShipWithoutReadyGunsFiresNothingYetSettlesTheEngagement)
+{
+    for (const std::uint32_t seed : SHIP_AIR_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        SLShipAirDuel duel;
+        readyCrews(duel);
+        // A crew at its minimum cannot man the guns.
+        SLMen& seamen = duel.ship->getMen();
+        const int kind = duel.ship->getCrewKind();
+        seamen.removeFromKind(kind, seamen.getKindCount(kind), true);
+        seamen.addMen(kind, 4, duel.ship->getMinCrew(), 0.5f);
+        duel.arm({{"aa_medium", 2}, {"aa_small", 2}});
+        duel.openLog();
+        OgreExt::Math::buildRandTable(seed);
+        const float health = duel.aircraft->getHealth();
+        const double ammo = duel.ship->getCargoHold()->getAmount("Ammos", "Ammo");
+        EXPECT_EQ(duel.combat.combat(duel.ship, duel.aircraft, 2), SLCombat::TARGET_NOT_DESTROYED);
+        EXPECT_EQ(duel.loggedValue("PrZen"), 0.0f);
+        EXPECT_FALSE(duel.opened("aa_medium"));
+        EXPECT_FALSE(duel.opened("aa_small"));
+        EXPECT_EQ(duel.loggedValue("ArmourPiercingHits"), 0.0f);
+        EXPECT_EQ(duel.loggedValue("TotalDamage"), 0.0f);
+        EXPECT_TRUE(duel.logged("Result", "TargetNotDestroyed"));
+        EXPECT_EQ(duel.aircraft->getHealth(), health);
+        EXPECT_EQ(duel.ship->getCargoHold()->getAmount("Ammos", "Ammo"), ammo);
+    }
+}
+
+TEST(SLShipAirCombat, theFireControlComesFromTheNamedDirector)
+{
+    struct Case
+    {
+        const char* director;
+        float accuracy;
+        float rangeAccuracy;
+        int errors;
+    };
+    const Case cases[] = {{"", 0.04f, 200.0f, 0},
+                          {"sample_director", 0.02f, 150.0f, 0},
+                          {"aa_no_such_director", 0.04f, 200.0f, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.director);
+        SLShipAirDuel duel;
+        writeChildValue<StringAttribute>(duel.ship->getModification(), "AAGunControl", c.director);
+        for (int engagement = 0; engagement < 2; ++engagement)
+        {
+            duel.combat.combat(duel.ship, duel.aircraft, 1);
+            EXPECT_FLOAT_EQ(duel.combat.accuracy, c.accuracy);
+            EXPECT_FLOAT_EQ(duel.combat.rangeAccuracy, c.rangeAccuracy);
+        }
+        EXPECT_EQ(duel.errorsNaming("AimSystems."), c.errors);
+    }
+}
