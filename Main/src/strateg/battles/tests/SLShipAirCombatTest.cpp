@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -40,6 +41,17 @@ void describeGun(SLBattleWorld& world, const std::string& gun, float calibre, co
     setShipAirParam(world, shell + ".Weight", ATTR_FLOAT, "0.001");
     setShipAirParam(world, shell + ".WeightExplosive", ATTR_FLOAT, "0.0005");
     setShipAirParam(world, shell + ".Caliber", ATTR_FLOAT, std::to_string(calibre));
+}
+
+// A missile of 5 km that always works, 0.5 kg with 0.1 kg of explosive.
+void describeMissile(SLBattleWorld& world, const std::string& name)
+{
+    const std::string missile = "Ammos." + name;
+    setShipAirParam(world, missile + ".Range", ATTR_FLOAT, "5");
+    setShipAirParam(world, missile + ".MaxSpeed", ATTR_INTEGER, "400");
+    setShipAirParam(world, missile + ".Unreliability", ATTR_INTEGER, "0");
+    setShipAirParam(world, missile + ".Weight", ATTR_FLOAT, "0.5");
+    setShipAirParam(world, missile + ".WeightExplosive", ATTR_FLOAT, "0.1");
 }
 
 // A shipped sample cruiser of the first player ("usa") or the second
@@ -79,12 +91,7 @@ struct SLShipAirDuel
         describeGun(world, "aa_big", 127.0f, "_Fr");
         describeGun(world, "aa_big", 127.0f, "_VT");
         setShipAirParam(world, std::string("Rifles.") + SAM_RIFLE + ".Ammo", ATTR_STRING, "aa_none_SR;aa_sam_SR");
-        const std::string missile = "Ammos.aa_sam_SR";
-        setShipAirParam(world, missile + ".Range", ATTR_FLOAT, "5");
-        setShipAirParam(world, missile + ".MaxSpeed", ATTR_INTEGER, "400");
-        setShipAirParam(world, missile + ".Unreliability", ATTR_INTEGER, "0");
-        setShipAirParam(world, missile + ".Weight", ATTR_FLOAT, "0.5");
-        setShipAirParam(world, missile + ".WeightExplosive", ATTR_FLOAT, "0.1");
+        describeMissile(world, "aa_sam_SR");
     }
     void setLaunchers(const std::string& superRifles)
     {
@@ -561,5 +568,88 @@ TEST(SLShipAirCombat, theFireControlComesFromTheNamedDirector)
             EXPECT_FLOAT_EQ(duel.combat.rangeAccuracy, c.rangeAccuracy);
         }
         EXPECT_EQ(duel.errorsNaming("AimSystems."), c.errors);
+    }
+}
+
+TEST(SLShipAirCombat, theMissileTakesTheSharedHitLawWithTheManoeuvreItDrew)
+{
+    struct Case
+    {
+        const char* missile;
+        const char* aircraftType;
+        float pilots;
+    };
+    // A fighter's recruits break away one time in ten, a bomber's veterans
+    // (experience 4) three times in eight.
+    const Case cases[] = {{"aa_sam_SAR", "Fighter", 1.0f}, {"aa_sam_SAR", "Bomber", 4.0f},
+                          {"aa_sam_R", "Fighter", 1.0f}, {"aa_sam_R", "Bomber", 4.0f}};
+    for (const Case& c : cases)
+        for (const std::uint32_t seed : SHIP_AIR_SEEDS)
+        {
+            SCOPED_TRACE(std::string(c.missile) + " " + c.aircraftType + " seed " + std::to_string(seed));
+            SLShipAirDuel duel;
+            describeMissile(duel.world, c.missile);
+            setShipAirParam(duel.world, std::string("Rifles.") + SAM_RIFLE + ".Ammo", ATTR_STRING, c.missile);
+            duel.ship->getCargoHold()->addCount("Ammos", c.missile, 1);
+            duel.setLaunchers("PU_Rheintochter_Rifle.1");
+            OgreExt::Math::buildRandTable(seed);
+            duel.openLog();
+            duel.aim(3000.0f);
+            duel.combat.targetTypeName = c.aircraftType;
+            duel.combat.targetExperience = c.pilots;
+            duel.combat.attackerExperience = 2.0f;
+            // Launch, reliability, jamming, manoeuvre, the law's draw, the
+            // hit, and when it misses the proximity law's draw.
+            const std::vector<float> draws = nextDraws(7);
+            duel.combat.samShooting();
+            const double evasion =
+                std::string(c.aircraftType) == "Fighter" ? 1.0 - 0.9 / c.pilots : 0.5 - 0.5 / c.pilots;
+            const bool evading = draws[3] < evasion;
+            const bool beam = std::string(c.missile) == "aa_sam_R";
+            const auto law = [&](double area, double u, double& miss, double& spread) {
+                miss = beam ? u * 3000.0 / 2.0 * 0.0025 + (evading ? 100.0 * 1.4 * 1.4 / area : 0.0)
+                            : 3.0 * u + (evading ? 100.0 / area : 0.0);
+                spread = beam ? 3000.0 * 0.00066666672 : 2.0;
+                return double(hitProbability(float(miss), float(spread), float(area)));
+            };
+            double miss = 0.0;
+            double spread = 0.0;
+            const double chance = law(7.0, draws[4], miss, spread);
+            EXPECT_NEAR(duel.loggedValue("Mat"), miss, 1e-4 * (1.0 + miss));
+            EXPECT_NEAR(duel.loggedValue("Sig"), spread, 1e-4 * spread);
+            EXPECT_NEAR(duel.loggedValue("HitProb"), chance, 1e-5);
+            // The combat itself never marks the aircraft as manoeuvring.
+            EXPECT_TRUE(duel.logged("TargManoeuvre", "false"));
+            const bool hit = draws[5] < chance;
+            EXPECT_TRUE(duel.logged("Hit", hit ? "true" : "false"));
+            if (!hit)
+            {
+                const double burst = law(7.0 + 707.0, draws[6], miss, spread);
+                EXPECT_NEAR(duel.loggedValue("DistBlowingUpHitProb"), burst, 1e-5);
+                EXPECT_GT(burst, chance);
+            }
+        }
+}
+
+TEST(SLShipAirCombat, theAircraftTakesTheSummedDamageOrFallsToACriticalHit)
+{
+    for (const std::uint32_t seed : SHIP_AIR_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        SLShipAirDuel duel;
+        readyCrews(duel);
+        duel.arm({{"aa_medium", 4}, {"aa_small", 4}});
+        duel.aircraft->takeDamage(duel.aircraft->getHealth() - 1.0f, 0.0f);
+        const float health = duel.aircraft->getHealth();
+        duel.openLog();
+        OgreExt::Math::buildRandTable(seed);
+        const int result = duel.combat.combat(duel.ship, duel.aircraft, 2);
+        const float dealt = duel.loggedValue("TotalDamage");
+        if (duel.logged("CriticalHits", "true"))
+            EXPECT_LE(duel.aircraft->getHealth(), 0.0f);
+        else
+            EXPECT_NEAR(duel.aircraft->getHealth(), std::max(0.0f, health - dealt), 1e-3f);
+        EXPECT_EQ(result, duel.aircraft->getHealth() <= 0.0f ? SLCombat::TARGET_DESTROYED
+                                                              : SLCombat::TARGET_NOT_DESTROYED);
     }
 }
