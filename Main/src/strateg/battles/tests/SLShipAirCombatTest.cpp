@@ -653,3 +653,40 @@ TEST(SLShipAirCombat, theAircraftTakesTheSummedDamageOrFallsToACriticalHit)
                                                               : SLCombat::TARGET_NOT_DESTROYED);
     }
 }
+
+TEST(SLShipAirCombat, eachProximityBurstAddsItsSplintersByItsDistance)
+{
+    for (const std::uint32_t seed : SHIP_AIR_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        SLShipAirDuel duel;
+        grantTechnology(duel.world, SLBattleWorld::FIRST, "RadioProxi");
+        duel.arm({{"aa_big", 1}});
+        OgreExt::Math::buildRandTable(seed);
+        duel.openLog();
+        // Aimed dead on at 1000 m: the proximity area always catches the
+        // shells that miss the aircraft itself.
+        duel.aim(1000.0f);
+        duel.combat.accuracy = 0.0f;
+        // The guns, the aim, the direct hits, the bursts, then one draw per burst.
+        const std::vector<float> draws = nextDraws(40);
+        duel.combat.bigGunShooting();
+        ASSERT_TRUE(duel.logged("AmmoName", "aa_big_shell_VT"));
+        const auto fired = std::int32_t(duel.loggedValue("AmmoCount"));
+        const auto direct = std::int32_t(duel.loggedValue("DirectHits"));
+        const float spread = 10.0f * 0.001f * 1000.0f / 3.0f;
+        const float share = hitProbability(0.0f, spread, 7.0f + 707.0f) * float(fired - direct);
+        const std::int32_t bursts = std::int32_t(share) + (draws[3] < share - std::trunc(share) ? 1 : 0);
+        ASSERT_GT(bursts, 0);
+        // One gram of shell at an area of 7.
+        const double perBurst = 1.0 * 7.0 * 200.0 / (4.0 * 3.141592653589793);
+        double splinters = 0.0;
+        for (std::int32_t i = 0; i < bursts; ++i)
+        {
+            const double r = 15.0 * double(draws[4 + i]) * draws[4 + i] + 3.0;
+            splinters = std::trunc(splinters + perBurst / (r * r));
+        }
+        EXPECT_EQ(duel.loggedValue("SplintersCount"), float(splinters));
+        EXPECT_EQ(duel.combat.hits, direct + std::int32_t(splinters));
+    }
+}
