@@ -268,27 +268,41 @@ void SLShipAirCombat::fireLightGun(const std::string& gun, const ObjectAttribute
     float perGun = rate * trackingTime / 60.0f;
     if (barrageTime > 0.01f && (trackingTime <= 0.01f || targetManoeuvres))
         perGun = rate * barrageTime / 180.0f;
-    const auto wanted = std::int32_t(float(firing) * perGun + 0.5f);
-    const float weight = getFloatAttribute(rifle, "AmmoWeight", 0.0f) * 0.001f;
-    CargoHold* hold = attacker->getCargoHold();
-    const std::int32_t fired = hold ? ammoLimitedShots(*hold, wanted, weight) : 0;
+    const std::int32_t fired = roundsFor(rifle, std::int32_t(float(firing) * perGun + 0.5f));
     const std::int32_t hitCount = randomRound(float(fired) * chance);
-    const int level = logDepth + 3;
-    battle.writeXmlObject(logDepth + 2, gun);
-    logValue(level, "GunCount", firing);
-    logValue(level, "AmmoName", ammo->getName());
-    logValue(level, "AmmoCount", fired);
-    logValue(level, "Mat", miss);
-    logValue(level, "HitProb", chance);
-    logValue(level, "Hits", hitCount);
+    openVolley(gun, ammo, {firing, fired, miss, chance}, "Hits", hitCount);
     if (hitCount > 0)
     {
         const float speed = getFloatAttribute(rifle, "StartSpeed", 0.0f);
         scoreShells(hitCount, ammo, speed, false);
         scorePiercing(hitCount, ammo, speed);
     }
-    if (hold)
-        hold->take("Ammos", "Ammo", double(float(fired) * weight));
+    closeVolley(rifle, fired);
+}
+
+std::int32_t SLShipAirCombat::roundsFor(const ObjectAttributeRef& rifle, std::int32_t wanted) const
+{
+    const CargoHold* hold = attacker->getCargoHold();
+    return hold ? ammoLimitedShots(*hold, wanted, getFloatAttribute(rifle, "AmmoWeight", 0.0f) * 0.001f) : 0;
+}
+
+void SLShipAirCombat::openVolley(const std::string& gun, const ObjectAttributeRef& ammo, const Volley& volley,
+                                 const char* hitsKey, std::int32_t hitCount) const
+{
+    const int level = logDepth + 3;
+    battle.writeXmlObject(logDepth + 2, gun);
+    logValue(level, "GunCount", volley.guns);
+    logValue(level, "AmmoName", ammo->getName());
+    logValue(level, "AmmoCount", volley.fired);
+    logValue(level, "Mat", volley.miss);
+    logValue(level, "HitProb", volley.chance);
+    logValue(level, hitsKey, hitCount);
+}
+
+void SLShipAirCombat::closeVolley(const ObjectAttributeRef& rifle, std::int32_t fired)
+{
+    if (CargoHold* hold = attacker->getCargoHold())
+        hold->take("Ammos", "Ammo", double(float(fired) * getFloatAttribute(rifle, "AmmoWeight", 0.0f) * 0.001f));
     battle.writeXmlObject(logDepth + 2, "");
 }
 
@@ -359,19 +373,9 @@ void SLShipAirCombat::fireBigGun(const std::string& gun, const ObjectAttributeRe
     const float spread = getFloatAttribute(rifle, "Dispersion", 10.0f) * 0.001f * attackDistance / 3.0f;
     const float chance = hitProbability(miss, spread, targetEpr);
     const float rate = getFloatAttribute(rifle, "ROF", 0.0f);
-    const auto wanted = std::int32_t(float(firing) * trackingTime * rate / 60.0f + 0.5f);
-    const float weight = getFloatAttribute(rifle, "AmmoWeight", 0.0f) * 0.001f;
-    CargoHold* hold = attacker->getCargoHold();
-    const std::int32_t fired = hold ? ammoLimitedShots(*hold, wanted, weight) : 0;
+    const std::int32_t fired = roundsFor(rifle, std::int32_t(float(firing) * trackingTime * rate / 60.0f + 0.5f));
     const std::int32_t hitCount = randomRound(float(fired) * chance);
-    const int level = logDepth + 3;
-    battle.writeXmlObject(logDepth + 2, gun);
-    logValue(level, "GunCount", firing);
-    logValue(level, "AmmoName", ammo->getName());
-    logValue(level, "AmmoCount", fired);
-    logValue(level, "Mat", miss);
-    logValue(level, "HitProb", chance);
-    logValue(level, "DirectHits", hitCount);
+    openVolley(gun, ammo, {firing, fired, miss, chance}, "DirectHits", hitCount);
     const float speed = getFloatAttribute(rifle, "StartSpeed", 0.0f);
     if (hitCount > 0)
         scoreShells(hitCount, ammo, speed, true);
@@ -380,9 +384,7 @@ void SLShipAirCombat::fireBigGun(const std::string& gun, const ObjectAttributeRe
     const std::int32_t missed = fired - hitCount;
     scoreSplinters(proximityShell ? proximitySplinters(miss, spread, mass, missed)
                                   : timeFusedSplinters(miss, spread, mass, missed));
-    if (hold)
-        hold->take("Ammos", "Ammo", double(float(fired) * weight));
-    battle.writeXmlObject(logDepth + 2, "");
+    closeVolley(rifle, fired);
 }
 
 std::int32_t SLShipAirCombat::timeFusedSplinters(float miss, float spread, float mass, std::int32_t missed) const

@@ -43,6 +43,16 @@ public:
     float barrageTime = 1.0f;
 
 private:
+    // What one gun kind fired: its ready guns, the rounds, the aim's miss
+    // and the hit chance.
+    struct Volley
+    {
+        std::int32_t guns;
+        std::int32_t fired;
+        float miss;
+        float chance;
+    };
+
     void describeEngagement(SLUnit& ship, SLUnit& aircraft);
     void setFireControl(const SLUnit& ship);
     void logEngagement() const;
@@ -58,6 +68,12 @@ private:
     void scoreShells(std::int32_t hitCount, const ObjectAttributeRef& ammo, float speed, bool countHits);
     // Hits whose shells go through twice the target's armour also count
     // against its vital systems.
+    // The rounds of `wanted` that the hold's "Ammo" covers.
+    std::int32_t roundsFor(const ObjectAttributeRef& rifle, std::int32_t wanted) const;
+    void openVolley(const std::string& gun, const ObjectAttributeRef& ammo, const Volley& volley, const char* hitsKey,
+                    std::int32_t hitCount) const;
+    // Takes the rounds fired from the hold and closes the gun's block.
+    void closeVolley(const ObjectAttributeRef& rifle, std::int32_t fired);
     void scorePiercing(std::int32_t hitCount, const ObjectAttributeRef& ammo, float speed);
     void scoreSplinters(std::int32_t splinters);
     void missileStrike(const std::string& name, const ObjectAttributeRef& missile);
