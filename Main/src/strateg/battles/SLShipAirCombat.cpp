@@ -143,46 +143,52 @@ void SLShipAirCombat::setProfile(float distance, float tracking, float barrage)
     barrageTime = barrage;
 }
 
-bool SLShipAirCombat::standOffProfile(const ObjectAttributeRef& weapon, int mode)
+void SLShipAirCombat::standOffProfile(const ObjectAttributeRef& weapon, int mode)
 {
+    // The attack run of a stand-off carrier keeps the times of its approach.
     if (mode == 2)
     {
         attackDistance = 0.0f;
-        return true;
+        return;
     }
     const float range = shipAirNumber(weapon, "Range");
     const float speed = shipAirNumber(weapon, "MaxSpeed");
     const float tracking = speed > 0.0f ? std::trunc(range / speed) : 0.0f;
     setProfile((2.0f * range - targetSpeed * tracking) * 0.5f, tracking, 0.0f);
-    return true;
 }
 
 void SLShipAirCombat::setAttackProfile(int mode)
 {
     const bool approach = mode == 1;
-    SLAmmoLoadout* loadout = target ? target->getLoadout() : nullptr;
-    if (!loadout)
-    {
-        setProfile(approach ? 500.0f : 100.0f, approach ? 6.0f : 0.0f, approach ? 0.0f : 4.0f);
+    const SLAmmoLoadout* loadout = target ? target->getLoadout() : nullptr;
+    if (loadout && armedProfile(loadout->getLoadedAmounts(), mode))
         return;
-    }
-    const SLAmmoAmounts& stock = loadout->getLoadedAmounts();
+    approach ? setProfile(500.0f, 6.0f, 0.0f) : setProfile(100.0f, 0.0f, 4.0f);
+}
+
+bool SLShipAirCombat::armedProfile(const std::map<std::string, float>& stock, int mode)
+{
+    const bool approach = mode == 1;
     std::string code;
     const ObjectAttributeRef weapon = findClassedAmmo(stock, ammosParams, code);
-    const std::string weaponName = weapon ? weapon->getName() : std::string();
-    if (weapon && (code != "SA" || isOneOf(weaponName, "Ohka_11", "Ohka_22")) && standOffProfile(weapon, mode))
-        return;
+    if (weapon && (code != "SA" || isOneOf(weapon->getName(), "Ohka_11", "Ohka_22")))
+    {
+        standOffProfile(weapon, mode);
+        return true;
+    }
     std::string torpedoCode;
     const bool torpedoCarrier =
         (weapon && code == "SA") || isOneOf(targetTypeName, "TorpedoBomber", "TorpedoBomber_Carrier");
-    if (torpedoCarrier && findTorpedoAmmo(stock, ammosParams, torpedoCode))
-        return approach ? setProfile(1000.0f, 8.0f, 0.0f) : setProfile(150.0f, 0.0f, 8.0f);
     const bool bombs = countBombs(stock, ammosParams) != 0;
-    if (bombs && isOneOf(targetTypeName, "MediumBomber", "HeavyBomber"))
-        return setProfile(6000.0f, 30.0f, 30.0f);
-    if (bombs && isOneOf(targetTypeName, "DiveBomber", "DiveBomber_Carrier"))
-        return approach ? setProfile(5000.0f, 30.0f, 30.0f) : setProfile(500.0f, 0.0f, 5.0f);
-    approach ? setProfile(500.0f, 6.0f, 0.0f) : setProfile(100.0f, 0.0f, 4.0f);
+    if (torpedoCarrier && findTorpedoAmmo(stock, ammosParams, torpedoCode))
+        approach ? setProfile(1000.0f, 8.0f, 0.0f) : setProfile(150.0f, 0.0f, 8.0f);
+    else if (bombs && isOneOf(targetTypeName, "MediumBomber", "HeavyBomber"))
+        setProfile(6000.0f, 30.0f, 30.0f);
+    else if (bombs && isOneOf(targetTypeName, "DiveBomber", "DiveBomber_Carrier"))
+        approach ? setProfile(5000.0f, 30.0f, 30.0f) : setProfile(500.0f, 0.0f, 5.0f);
+    else
+        return false;
+    return true;
 }
 
 void SLShipAirCombat::logEngagement() const

@@ -4,6 +4,7 @@
 #include "SharedRef.h"
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -57,7 +58,9 @@ private:
     void setFireControl(const SLUnit& ship);
     void logEngagement() const;
     int settle();
-    bool standOffProfile(const ObjectAttributeRef& weapon, int mode);
+    void standOffProfile(const ObjectAttributeRef& weapon, int mode);
+    // The profile by the loadout's weapons; false when none decides it.
+    bool armedProfile(const std::map<std::string, float>& stock, int mode);
     void setProfile(float distance, float tracking, float barrage);
     // The guns of one kind that fire: min(randomRound(aaReadiness), count).
     std::int32_t firingGuns(std::int32_t count) const;
