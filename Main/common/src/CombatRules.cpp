@@ -126,6 +126,15 @@ float missileHitProbability(const std::string& aimType, float area, float distan
     return hitProbability(miss, spread, area);
 }
 
+int fireOrVitalSystemsCheck(std::int32_t hits, std::int32_t armourHits, float fuelProtection)
+{
+    // Ten hits or more burn an unprotected aircraft one time in 44.
+    const double fire = 0.25 * (std::min(hits, 10) / 10.0) / (0.1 * fuelProtection + 1.0 + 10.0);
+    if (OgreExt::Math::UnitRandom() < fire)
+        return 1;
+    return OgreExt::Math::UnitRandom() < 0.01 * std::min(armourHits, 10) ? 1 : 0;
+}
+
 float tacticalFireDamage(float hits, const std::string& kind, float fireRisk, float skill)
 {
     const double chance = fireChanceFactor(kind) * hits;

@@ -44,6 +44,11 @@ float hitProbability(float miss, float spread, float area);
 // values the chance was worked out with.
 float missileHitProbability(const std::string& aimType, float area, float distance, float experience, bool evading,
                             float& miss, float& spread);
+// Whether the hits on an aircraft set it on fire (one draw; fuel protection
+// makes it less likely) or, failing that, wreck its vital systems (a second
+// draw, by the armour-piercing hits): 1 when either happens, else 0.  Ten
+// hits of each kind are the most that count.
+int fireOrVitalSystemsCheck(std::int32_t hits, std::int32_t armourHits, float fuelProtection);
 // Fire damage of a hit: one draw decides whether fire breaks out (more
 // likely on a carrier, most likely on a tanker, whatever the case of the
 // kind name); a second sizes it.  0 when no fire breaks out.

@@ -330,3 +330,41 @@ TEST(CombatRules, findTorpedoAmmoSkipsTheSACode)
     EXPECT_FALSE(findTorpedoAmmo({{"a_Torp_SA", 2.0f}, {"c_Bomb", 1.0f}}, ammos, code));
     EXPECT_EQ("SA", code);
 }
+
+TEST(CombatRules, fireOrVitalSystemsCheckBurnsOrWrecksByTheCappedHits)
+{
+    struct Case
+    {
+        std::int32_t hits;
+        std::int32_t armourHits;
+        float fuelProtection;
+        double fire;
+        double wreck;
+    };
+    // Ten hits of each kind are the most that count.
+    const Case cases[] = {{10, 10, 0.0f, 0.25 / 11.0, 0.1},
+                          {40, 25, 0.0f, 0.25 / 11.0, 0.1},
+                          {10, 3, 10.0f, 0.25 / 12.0, 0.03},
+                          {4, 0, 5.0f, 0.1 / 11.5, 0.0},
+                          {0, 0, 0.0f, 0.0, 0.0}};
+    for (const Case& c : cases)
+        for (const std::uint32_t seed : {3u, 17u, 2024u})
+        {
+            OgreExt::Math::buildRandTable(seed);
+            // Every table position in turn, so that both draws fall on each
+            // side of their chance.
+            for (int step = 0; step < 400; ++step)
+            {
+                const std::uint16_t before = OgreExt::Math::GetRandomPos();
+                const double first = OgreExt::Math::UnitRandom();
+                const double second = OgreExt::Math::UnitRandom();
+                OgreExt::Math::SetRandomPos(before);
+                const int want = first < c.fire ? 1 : (second < c.wreck ? 1 : 0);
+                ASSERT_EQ(fireOrVitalSystemsCheck(c.hits, c.armourHits, c.fuelProtection), want)
+                    << c.hits << " " << c.armourHits << " seed " << seed << " step " << step;
+                EXPECT_EQ(crDrawsSince(before), first < c.fire ? 1 : 2);
+                OgreExt::Math::SetRandomPos(before);
+                OgreExt::Math::UnitRandom();
+            }
+        }
+}

@@ -127,13 +127,6 @@ protected:
 
 // The engagement kinds that are not fought automatically yet answer that no
 // engagement took place.
-class SLShipAirCombat final : public SLCombat
-{
-public:
-    using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
-};
-
 class SLAirShipCombat final : public SLCombat
 {
 public:
