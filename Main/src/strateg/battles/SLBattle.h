@@ -123,6 +123,20 @@ public:
     // zone goes to the winner.
     void releaseParticipants();
 
+    // Departures for other reasons than combat, run before the combat
+    // rounds of a battle minute.  At the higher difficulty levels attackers
+    // burn fuel once every ten minutes.
+    void checkFuel();
+    // Once an hour: formations past their time leave when the other sides'
+    // have stayed theirs too.
+    void checkFatigue();
+    // Formations none of whose units still attacks.
+    void checkGoingOut();
+    void onFuelEnd(UnitRef unit);
+    void onCriticalFuel(UnitRef unit);
+    // Whether the aircraft got fuel and stays.
+    bool tryRefuelAircraft(SLUnit& unit);
+
     // The auto-battle log: a diagnostic file outside the game's state, read
     // by nobody.  Each writer does nothing while no file is open.
     void writeXmlTag(int level, const std::string& name);
@@ -220,6 +234,8 @@ private:
                    std::int32_t count);
     void placeUnderWater(std::uint8_t player, SLUnit& unit);
     void registerMassWeapon(const SLUnit& unit);
+    // The battle is at a base of the aircraft's side that can take it in.
+    bool atOwnHost(const SLUnit& unit) const;
 
     std::int32_t* statistic(std::map<std::uint8_t, std::vector<std::int32_t>>& table, std::uint8_t player,
                             const SLUnit& unit, const char* operation);
