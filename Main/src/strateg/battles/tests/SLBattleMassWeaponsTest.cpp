@@ -23,7 +23,7 @@ const char* const NUKE_ENEMY = "IDS_MSG_OnNuclearBombingEnemy";
 const char* const BIO_MINE = "IDS_MSG_OnBioBombingMyPlayer";
 const char* const BIO_ENEMY = "IDS_MSG_OnBioBombingEnemy";
 // Every test runs over these seeds of the synchronised table.
-const std::uint32_t STRIKE_SEEDS[] = {1u, 77u, 4242u};
+const std::uint32_t STRIKE_SEEDS[] = {1u, 5u, 77u, 123u, 2024u, 4242u};
 
 StringW wide(const char* text)
 {
@@ -364,20 +364,45 @@ TEST(SLBattleMassWeapons, aNuclearBombSinksOrDamagesTheShipsOfEverySide)
         SCOPED_TRACE(seed);
         OgreExt::Math::buildRandTable(seed);
         StrikeFight fight;
-        writeChildValue<IntegerAttribute>(fight.world.node(CRUISER), "Nuc_Dest_Prob", 1000);
+        writeChildValue<IntegerAttribute>(fight.world.node(CRUISER), "Nuc_Dest_Prob", 600);
         SLFormation& defenders = joined(fight.world.force(SLBattleWorld::SECOND, {CRUISER}));
         fight.battle->addFormation(defenders.getId(), false);
         const UnitRef enemyShip = fight.world.get(defenders.getAllUnits().at(0));
         const UnitRef ownShip = fight.world.get(fight.attacker.getAllUnits().at(0));
         const float ownHealth = ownShip->getHealth();
+        ASSERT_EQ(ownHealth, ownShip->getMaxHealth());
         const UnitRef plane = fight.bomber(SLBattleWorld::FIRST, ATOM_BOMB, 1);
+        // One draw per building, then the first side's ship.
+        std::int32_t buildings = 0;
+        for (const auto& kind : fight.battle->Buildings)
+            buildings += kind.second;
+        ASSERT_EQ(buildings, 4);
+        const std::uint16_t position = OgreExt::Math::GetRandomPos();
+        for (std::int32_t draw = 0; draw < buildings; ++draw)
+            OgreExt::Math::UnitRandom();
+        const float ownDraw = OgreExt::Math::UnitRandom();
+        const float enemyDraw = OgreExt::Math::UnitRandom();
+        OgreExt::Math::SetRandomPos(position);
 
         fight.battle->dropNuclearBombs(plane);
 
-        // Certain for the enemy; half the chance for the bomber's own side.
-        EXPECT_EQ(fight.battle->killedUnits.count("Nuke"), fight.world.get(ownShip->getId()) ? 1u : 2u);
-        EXPECT_FALSE(fight.world.get(enemyShip->getId()));
-        if (fight.world.get(ownShip->getId()))
-            EXPECT_FLOAT_EQ(ownShip->getHealth(), ownHealth - 0.5f * ownShip->getMaxHealth());
+        // The type's chance for the enemy, half of it for the bomber's own
+        // side; a survivor loses that share of its health.
+        struct Struck
+        {
+            const UnitRef& ship;
+            float chance;
+            float draw;
+        };
+        std::size_t sunk = 0;
+        for (const Struck& struck : {Struck{ownShip, 0.3f, ownDraw}, Struck{enemyShip, 0.6f, enemyDraw}})
+        {
+            const bool expectSunk = struck.draw <= struck.chance;
+            sunk += expectSunk ? 1 : 0;
+            EXPECT_EQ(!fight.world.get(struck.ship->getId()), expectSunk);
+            if (!expectSunk)
+                EXPECT_FLOAT_EQ(struck.ship->getHealth(), ownHealth - struck.chance * struck.ship->getMaxHealth());
+        }
+        EXPECT_EQ(fight.battle->killedUnits.count("Nuke"), sunk);
     }
 }
