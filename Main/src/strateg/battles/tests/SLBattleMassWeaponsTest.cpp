@@ -371,6 +371,9 @@ TEST(SLBattleMassWeapons, aNuclearBombSinksOrDamagesTheShipsOfEverySide)
         const UnitRef ownShip = fight.world.get(fight.attacker.getAllUnits().at(0));
         const float ownHealth = ownShip->getHealth();
         ASSERT_EQ(ownHealth, ownShip->getMaxHealth());
+        ASSERT_EQ(ownShip->getAAVitality(), ownShip->getMaxAAVitality());
+        for (const UnitRef& ship : {ownShip, enemyShip})
+            ship->getMen().setMood(0.8f);
         const UnitRef plane = fight.bomber(SLBattleWorld::FIRST, ATOM_BOMB, 1);
         // One draw per building, then the first side's ship.
         std::int32_t buildings = 0;
@@ -400,9 +403,39 @@ TEST(SLBattleMassWeapons, aNuclearBombSinksOrDamagesTheShipsOfEverySide)
             const bool expectSunk = struck.draw <= struck.chance;
             sunk += expectSunk ? 1 : 0;
             EXPECT_EQ(!fight.world.get(struck.ship->getId()), expectSunk);
-            if (!expectSunk)
-                EXPECT_FLOAT_EQ(struck.ship->getHealth(), ownHealth - struck.chance * struck.ship->getMaxHealth());
+            if (expectSunk)
+                continue;
+            const SLUnit& ship = *struck.ship;
+            EXPECT_FLOAT_EQ(ship.getHealth(), ownHealth - struck.chance * ship.getMaxHealth());
+            EXPECT_FLOAT_EQ(ship.getAAVitality(), ship.getMaxAAVitality() * (1.0f - std::min(2.0f * struck.chance, 0.98f)));
+            // The enemy's crew breaks down, and morale falls on it again.
+            if (&ship == enemyShip.get())
+            {
+                EXPECT_GE(ship.getMen().getMood(), 0.05f);
+                EXPECT_LE(ship.getMen().getMood(), 0.12f);
+            }
+            else
+                EXPECT_FLOAT_EQ(ship.getMen().getMood(), 0.8f);
         }
         EXPECT_EQ(fight.battle->killedUnits.count("Nuke"), sunk);
+    }
+}
+
+TEST(SLBattleMassWeapons, aBuildingKindWithoutItsChanceIsLeftStandingAndWarnedOf)
+{
+    for (std::uint32_t seed : STRIKE_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        OgreExt::Math::buildRandTable(seed);
+        StrikeFight fight;
+        fight.world.node("Buildings.Bunker")->removeChild("Nuc_Dest_Prob");
+        const std::string before = buildingsOf(fight.base, "Bunker")->toString();
+        ASSERT_EQ(buildingsOf(fight.base, "Bunker")->childCount(), 2u);
+        const UnitRef plane = fight.bomber(SLBattleWorld::FIRST, ATOM_BOMB, 2);
+
+        EXPECT_EQ(fight.battle->dropNuclearBombs(plane), 2);
+
+        EXPECT_EQ(buildingsOf(fight.base, "Bunker")->toString(), before);
+        EXPECT_TRUE(fight.world.logged("Building kind Bunker has no \"Nuc_Dest_Prob\""));
     }
 }
