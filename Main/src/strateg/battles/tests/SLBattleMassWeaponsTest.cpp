@@ -439,3 +439,34 @@ TEST(SLBattleMassWeapons, aBuildingKindWithoutItsChanceIsLeftStandingAndWarnedOf
         EXPECT_TRUE(fight.world.logged("Building kind Bunker has no \"Nuc_Dest_Prob\""));
     }
 }
+
+TEST(SLBattleMassWeapons, aNuclearBombDownsATenthOfTheBombersFormedAircraftAndAThirdOfTheEnemys)
+{
+    for (std::uint32_t seed : STRIKE_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        OgreExt::Math::buildRandTable(seed);
+        StrikeFight fight;
+        SLFormation& ownGroup = joined(fight.world.force(SLBattleWorld::FIRST, {BOMBER_MODEL}));
+        SLFormation& enemyGroup = joined(fight.world.force(SLBattleWorld::SECOND, {BOMBER_MODEL}));
+        for (const SLFormation* group : {&ownGroup, &enemyGroup})
+            fight.battle->addFormation(group->getId(), false);
+        ASSERT_LT(fight.attacker.getId(), ownGroup.getId());
+        const UnitRef own = fight.world.get(ownGroup.getAllUnits().at(0));
+        const UnitRef enemy = fight.world.get(enemyGroup.getAllUnits().at(0));
+        const UnitRef plane = fight.bomber(SLBattleWorld::FIRST, ATOM_BOMB, 1);
+        // One draw per building, the attacker's cruiser, then the aircraft
+        // side by side.
+        const std::uint16_t position = OgreExt::Math::GetRandomPos();
+        for (int draw = 0; draw < 5; ++draw)
+            OgreExt::Math::UnitRandom();
+        const float ownDraw = OgreExt::Math::UnitRandom();
+        const float enemyDraw = OgreExt::Math::UnitRandom();
+        OgreExt::Math::SetRandomPos(position);
+
+        fight.battle->dropNuclearBombs(plane);
+
+        EXPECT_EQ(!fight.world.get(own->getId()), ownDraw <= 0.1f);
+        EXPECT_EQ(!fight.world.get(enemy->getId()), enemyDraw <= 0.3f);
+    }
+}
