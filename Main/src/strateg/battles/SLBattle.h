@@ -97,6 +97,9 @@ public:
     void createMarker();
     // Whether a battle of that id exists now.
     static bool isRunning(std::int32_t battleId);
+    // Nothing while the manager is gone.
+    static SLFormation* lookUpFormation(std::int32_t formationId);
+    static UnitRef lookUpUnit(std::int32_t unitId);
 
     // Takes the unit out of every list of the battle; a unit of no battle
     // is left alone.  Units are passed by value: a caller may hand in an

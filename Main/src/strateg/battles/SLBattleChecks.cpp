@@ -17,16 +17,6 @@ constexpr std::int32_t FUEL_DIFFICULTY = 2;
 // A refuelling that adds less than this leaves the aircraft critical.
 constexpr float MIN_FUEL_GAIN = 0.001f;
 
-SLFormation* checkedFormation(std::int32_t formationId)
-{
-    return theSLFormationManager ? theSLFormationManager->getFormation(formationId) : nullptr;
-}
-
-SharedRef<SLUnit> checkedUnit(std::int32_t unitId)
-{
-    return theSLUnitManager ? theSLUnitManager->getUnit(unitId) : SharedRef<SLUnit>();
-}
-
 // Read without adding an entry: the tables are saved with the battle.
 std::int32_t valueOrZero(const std::map<std::int32_t, std::int32_t>& table, std::int32_t key)
 {
@@ -47,7 +37,7 @@ bool allStoppedAttacking(const SLFormation& formation)
 {
     for (std::int32_t unitId : formation.getAllUnits())
     {
-        const SharedRef<SLUnit> unit = checkedUnit(unitId);
+        const SharedRef<SLUnit> unit = SLBattle::lookUpUnit(unitId);
         if (!unit || unit->isInFighting())
             return false;
     }
@@ -90,7 +80,7 @@ void SLBattle::onFuelEnd(UnitRef unit)
         killUnit(unit->getPlayerId(), unit, "FuelEnd");
         return;
     }
-    if (SLFormation* formation = checkedFormation(unit->getFormationId()))
+    if (SLFormation* formation = lookUpFormation(unit->getFormationId()))
     {
         formation->removeUnit(unit->getId(), true);
         base->addUnformedUnit(unit->getId());
@@ -103,8 +93,8 @@ void SLBattle::onCriticalFuel(UnitRef unit)
 {
     if (!unit || tryRefuelAircraft(*unit))
         return;
-    const SLFormation* formation = checkedFormation(unit->getFormationId());
-    SLFormation* root = formation ? checkedFormation(formation->getRootFormationId()) : nullptr;
+    const SLFormation* formation = lookUpFormation(unit->getFormationId());
+    SLFormation* root = formation ? lookUpFormation(formation->getRootFormationId()) : nullptr;
     if (!root)
         return;
     if (root->getKind() == FK_CARRIER_GROUP)
@@ -126,7 +116,7 @@ bool SLBattle::tryRefuelAircraft(SLUnit& unit)
         return base->supplyUnit(unit).fuelTaken;
     if (getStringAttribute(unit.getTypeNode(), "Basing", std::string()) == "Land")
         return false;
-    SLFormation* formation = checkedFormation(unit.getFormationId());
+    SLFormation* formation = lookUpFormation(unit.getFormationId());
     if (!formation)
         return false;
     const float before = unit.getFuel();
@@ -147,7 +137,7 @@ void SLBattle::checkFatigue()
         const std::set<std::int32_t> ids = Formations.at(player);
         for (std::int32_t formationId : ids)
         {
-            SLFormation* formation = checkedFormation(formationId);
+            SLFormation* formation = lookUpFormation(formationId);
             if (!formation || Formations.at(player).count(formationId) == 0)
                 continue;
             if (minute - valueOrZero(ZeroTime, formationId) >= valueOrZero(MaxTime, formationId)
@@ -164,7 +154,7 @@ void SLBattle::checkGoingOut()
         const std::set<std::int32_t> ids = Formations[player];
         for (std::int32_t formationId : ids)
         {
-            SLFormation* formation = checkedFormation(formationId);
+            SLFormation* formation = lookUpFormation(formationId);
             if (!formation || Formations[player].count(formationId) == 0)
                 continue;
             if (allStoppedAttacking(*formation) && retreatFormation(*formation))

@@ -39,16 +39,6 @@ constexpr float SHATTERED_MOOD = 0.005f;
 // An aircraft in a formation is harder to hit than one parked on its own.
 constexpr float FORMED_AIRCRAFT_SHARE = 0.33333334f;
 
-SLFormation* strikeFormation(std::int32_t formationId)
-{
-    return theSLFormationManager ? theSLFormationManager->getFormation(formationId) : nullptr;
-}
-
-SharedRef<SLUnit> strikeUnit(std::int32_t unitId)
-{
-    return theSLUnitManager ? theSLUnitManager->getUnit(unitId) : SharedRef<SLUnit>();
-}
-
 std::vector<std::string> childNames(const ObjectAttributeRef& node)
 {
     std::vector<std::string> names;
@@ -89,7 +79,7 @@ void SLBattle::useMassWeapons(int kind)
         const auto entry = carriers.find(unitId);
         if (entry == carriers.end() || --entry->second > 0)
             continue;
-        const UnitRef unit = strikeUnit(unitId);
+        const UnitRef unit = lookUpUnit(unitId);
         if (!unit)
         {
             carriers.erase(entry);
@@ -237,12 +227,12 @@ void SLBattle::nukeUnits(std::uint8_t bomber)
         for (std::int32_t formationId : ids)
         {
             const SLFormation* formation =
-                Formations[player].count(formationId) != 0 ? strikeFormation(formationId) : nullptr;
+                Formations[player].count(formationId) != 0 ? lookUpFormation(formationId) : nullptr;
             if (!formation)
                 continue;
             const std::vector<std::int32_t> unitIds = formation->getAllUnits();
             for (std::int32_t unitId : unitIds)
-                if (const UnitRef unit = strikeUnit(unitId))
+                if (const UnitRef unit = lookUpUnit(unitId))
                     nukeUnit(std::uint8_t(player), unit, player == bomber);
         }
     }

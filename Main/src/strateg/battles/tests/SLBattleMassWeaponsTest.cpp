@@ -407,7 +407,8 @@ TEST(SLBattleMassWeapons, aNuclearBombSinksOrDamagesTheShipsOfEverySide)
                 continue;
             const SLUnit& ship = *struck.ship;
             EXPECT_FLOAT_EQ(ship.getHealth(), ownHealth - struck.chance * ship.getMaxHealth());
-            EXPECT_FLOAT_EQ(ship.getAAVitality(), ship.getMaxAAVitality() * (1.0f - std::min(2.0f * struck.chance, 0.98f)));
+            const float aaShare = std::min(2.0f * struck.chance, 0.98f);
+            EXPECT_FLOAT_EQ(ship.getAAVitality(), ship.getMaxAAVitality() * (1.0f - aaShare));
             // The enemy's crew breaks down, and morale falls on it again.
             if (&ship == enemyShip.get())
             {
