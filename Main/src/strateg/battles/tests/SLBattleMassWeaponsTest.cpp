@@ -329,14 +329,21 @@ TEST(SLBattleMassWeapons, aNuclearBombShakesEveryOtherCrewOnceAndSparesTheBomber
     {
         const char* name;
         std::int32_t bombs;
+        bool homeCountry;
+        float calmAfter;
+    };
+    const Case cases[] = {
+        {"one bomb", 1, false, 0.5f},
+        {"two bombs", 2, false, 0.5f},
+        {"one bomb on a home-country base", 1, true, 0.3f},
     };
     for (std::uint32_t seed : STRIKE_SEEDS)
-        for (const Case& c : {Case{"one bomb", 1}, Case{"two bombs", 2}})
+        for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
             OgreExt::Math::buildRandTable(seed);
             StrikeFight fight;
-            ASSERT_FALSE(fight.base.isMetropoly());
+            fight.base.setMetropoly(c.homeCountry);
             // Far from the battle.
             const UnitRef calm = fight.world.get(fight.world.owned(SLBattleWorld::SECOND, CRUISER));
             const UnitRef nervous = fight.world.get(fight.world.owned(SLBattleWorld::SECOND, CRUISER));
@@ -348,7 +355,7 @@ TEST(SLBattleMassWeapons, aNuclearBombShakesEveryOtherCrewOnceAndSparesTheBomber
 
             EXPECT_EQ(fight.battle->dropNuclearBombs(plane), c.bombs);
 
-            EXPECT_FLOAT_EQ(calm->getMen().getMood(), 0.5f);
+            EXPECT_FLOAT_EQ(calm->getMen().getMood(), c.calmAfter);
             EXPECT_GE(nervous->getMen().getMood(), 0.05f);
             EXPECT_LE(nervous->getMen().getMood(), 0.12f);
             EXPECT_FLOAT_EQ(own->getMen().getMood(), 0.8f);
