@@ -36,6 +36,16 @@ std::int32_t entryOrZero(const SLBattle::PerPlayerInt& counts, std::uint8_t play
 }
 }
 
+SLFormation* SLBattle::lookUpFormation(std::int32_t formationId)
+{
+    return theSLFormationManager ? theSLFormationManager->getFormation(formationId) : nullptr;
+}
+
+SLBattle::UnitRef SLBattle::lookUpUnit(std::int32_t unitId)
+{
+    return theSLUnitManager ? theSLUnitManager->getUnit(unitId) : UnitRef();
+}
+
 std::int32_t currentBattleMinute()
 {
     return theSLMainAI ? std::int32_t(theSLMainAI->getUpdateCount()) : 0;

@@ -98,6 +98,9 @@ public:
     void createMarker();
     // Whether a battle of that id exists now.
     static bool isRunning(std::int32_t battleId);
+    // Nothing while the manager is gone.
+    static SLFormation* lookUpFormation(std::int32_t formationId);
+    static UnitRef lookUpUnit(std::int32_t unitId);
 
     // Takes the unit out of every list of the battle; a unit of no battle
     // is left alone.  Units are passed by value: a caller may hand in an
@@ -123,6 +126,30 @@ public:
     // At the battle's end: everything it holds is free again and the base's
     // zone goes to the winner.
     void releaseParticipants();
+
+    // Departures for other reasons than combat, run before the combat
+    // rounds of a battle minute.  At the higher difficulty levels attackers
+    // burn fuel once every ten minutes.
+    void checkFuel();
+    // Once an hour: formations past their time leave when the other sides'
+    // have stayed theirs too.
+    void checkFatigue();
+    // Formations none of whose units still attacks.
+    void checkGoingOut();
+    void onFuelEnd(UnitRef unit);
+    void onCriticalFuel(UnitRef unit);
+    // Whether the aircraft got fuel and stays.
+    bool tryRefuelAircraft(SLUnit& unit);
+
+    // Carriers whose countdown ran out drop their bombs of the kind
+    // (MASS_WEAPON_BIOLOGICAL or MASS_WEAPON_NUCLEAR).
+    void useMassWeapons(int kind);
+    // The bombs dropped.
+    std::int32_t dropNuclearBombs(UnitRef unit);
+    std::int32_t dropBioBombs(UnitRef unit);
+    // `path`: the kind, "Buildings" and the building's name, joined by dots.
+    // Kills part of the building's staff among the base's people.
+    void destroyBaseBuilding(const std::string& path);
 
     // The auto-battle log: a diagnostic file outside the game's state, read
     // by nobody.  Each writer does nothing while no file is open.
@@ -221,6 +248,22 @@ private:
                    std::int32_t count);
     void placeUnderWater(std::uint8_t player, SLUnit& unit);
     void registerMassWeapon(const SLUnit& unit);
+    // The battle is at a base of the aircraft's side that can take it in.
+    bool atOwnHost(const SLUnit& unit) const;
+    void announceMassWeapon(int kind, const SLUnit& unit, std::int32_t dropped);
+    std::int32_t spendWarheads(SLUnit& unit, const std::string& ammo, float amount, const char* warhead);
+    // 0, warned once a battle, when the node lacks the value.
+    std::int32_t massWeaponValue(const ObjectAttributeRef& node, const std::string& owner, const char* key);
+    std::int32_t buildingKindValue(const std::string& kind, const char* key);
+    float nuclearChance(const SLUnit& unit, bool bombersOwn);
+    void nukeBuildings();
+    void nukeUnits(std::uint8_t bomber);
+    void nukeUnit(std::uint8_t player, const UnitRef& unit, bool bombersOwn);
+    void nukeZone();
+    void shakeMorale(std::uint8_t bomber);
+
+    // What lacked a value a mass weapon reads, so that each is told once.
+    std::set<std::string> missingMassWeaponValues;
 
     std::int32_t* statistic(std::map<std::uint8_t, std::vector<std::int32_t>>& table, std::uint8_t player,
                             const SLUnit& unit, const char* operation);

@@ -19,16 +19,6 @@ namespace
 const char* const KILL_UNIT = "SLBattle::killUnit";
 const char* const DESTROY_FORMATION = "SLDestroyFormation";
 
-SLFormation* battleFormation(std::int32_t formationId)
-{
-    return theSLFormationManager ? theSLFormationManager->getFormation(formationId) : nullptr;
-}
-
-SharedRef<SLUnit> battleUnit(std::int32_t unitId)
-{
-    return theSLUnitManager ? theSLUnitManager->getUnit(unitId) : SharedRef<SLUnit>();
-}
-
 // The first entry of the unit; an emptied type list stays in the map, as the
 // step reads a type's list without asking whether it is there.
 void eraseTyped(SLBattle::TypedUnits& units, const SLUnit& unit)
@@ -136,8 +126,8 @@ void SLBattle::killUnit(std::uint8_t player, UnitRef unit, const std::string& ca
         destroyUnformed(*unit, cause);
         return;
     }
-    SLFormation* formation = battleFormation(unit->getFormationId());
-    SLFormation* root = formation ? battleFormation(formation->getRootFormationId()) : nullptr;
+    SLFormation* formation = lookUpFormation(unit->getFormationId());
+    SLFormation* root = formation ? lookUpFormation(formation->getRootFormationId()) : nullptr;
     if (!root)
     {
         logWarning(KILL_UNIT, "Unit " + std::to_string(unit->getId()) + " of battle " + battleText(id)
@@ -222,7 +212,7 @@ void SLBattle::removeFormation(SLFormation& formation)
     // A copy: the units' removal may refresh the formation's lists.
     const std::vector<std::int32_t> unitIds = formation.getAllUnits();
     for (std::int32_t unitId : unitIds)
-        if (const UnitRef unit = battleUnit(unitId))
+        if (const UnitRef unit = lookUpUnit(unitId))
             removeUnit(unit);
     formation.setBattle(SLFormation::invalid_battle_id);
 }
@@ -234,7 +224,7 @@ bool SLBattle::retreatFormation(SLFormation& formation)
     const std::uint8_t player = formation.getPlayerId();
     for (std::int32_t unitId : formation.getAllUnits())
     {
-        const UnitRef unit = battleUnit(unitId);
+        const UnitRef unit = lookUpUnit(unitId);
         if (unit && unit->isInFighting())
             countRetreated(player, *unit);
     }
@@ -270,7 +260,7 @@ void SLBattle::stopAllFormations()
 {
     for (const std::set<std::int32_t>& side : Formations)
         for (std::int32_t formationId : side)
-            if (SLFormation* formation = battleFormation(formationId))
+            if (SLFormation* formation = lookUpFormation(formationId))
                 formation->stop();
 }
 
@@ -281,7 +271,7 @@ void SLBattle::onDefeat(std::uint8_t player)
         return;
     for (std::int32_t formationId : Formations[player])
     {
-        SLFormation* formation = battleFormation(formationId);
+        SLFormation* formation = lookUpFormation(formationId);
         if (!formation)
         {
             logWarning("SLBattle::onDefeat", "Invalid formation!");
@@ -302,7 +292,7 @@ void SLBattle::releaseParticipants()
     for (std::uint8_t player = 0; player < playersCount && player < Formations.size(); ++player)
         for (std::int32_t formationId : Formations[player])
         {
-            SLFormation* formation = battleFormation(formationId);
+            SLFormation* formation = lookUpFormation(formationId);
             if (!formation)
                 continue;
             formation->setBattle(SLFormation::invalid_battle_id);

@@ -90,3 +90,42 @@ TEST(SampleBattleData, theSampleBasesDefendersBringTheirGunsAndJammers)
     EXPECT_FLOAT_EQ(battle.getJammingChance(SLBattleWorld::SECOND), 1.0f / 2.0f + 0.25f);
     EXPECT_FLOAT_EQ(battle.getJammingChance(SLBattleWorld::FIRST), 0.0f);
 }
+
+TEST(SampleBattleData, everyShippedBuildingKindAndShipTypeHasItsNuclearChance)
+{
+    SLBattleWorld world;
+    for (const char* group : {"Buildings", "Ships"})
+    {
+        const ObjectAttributeRef kinds = world.node(group);
+        ASSERT_TRUE(kinds);
+        for (auto kind = kinds->childrenBegin(); kind != kinds->childrenEnd(); ++kind)
+        {
+            SCOPED_TRACE(std::string(group) + "." + kind->first);
+            const ObjectAttributeRef node(kind->second);
+            ASSERT_TRUE(node && node->getChild("Nuc_Dest_Prob"));
+            const std::int32_t chance = getIntAttribute(node, "Nuc_Dest_Prob", -1);
+            EXPECT_GE(chance, 0);
+            EXPECT_LE(chance, 1000);
+        }
+    }
+}
+
+TEST(SampleBattleData, theShippedBiologicalBombMakesABiologicalCarrier)
+{
+    SLBattleWorld world;
+    const std::int32_t id = world.owned(SLBattleWorld::FIRST, "Airplanes.SampleFighter");
+    SLAmmoLoadout* loadout = world.get(id)->getLoadout();
+    ASSERT_TRUE(loadout);
+    SLAmmoAmounts rack;
+    rack["sample_bio_bomb"] = 1.0f;
+    loadout->setRack(0, &rack);
+    loadout->loadAmmo("sample_bio_bomb", 1);
+    SLFormation& first = world.force(SLBattleWorld::FIRST, {CRUISER});
+    first.addUnit(id, false);
+    SLFormation& second = world.force(SLBattleWorld::SECOND, {CRUISER});
+
+    SLBattle battle(1, first.getId(), second.getId());
+
+    EXPECT_EQ(battle.bioBombCarriers, (std::map<std::int32_t, std::int32_t>{{id, 5}}));
+    EXPECT_TRUE(battle.nuclearBombCarriers.empty());
+}
