@@ -6,6 +6,8 @@
 #include "MainMenu.h"
 #include "MessageBox.h"
 #include "OverlayAccess.h"
+#include "ScriptContext.h"
+#include "ScriptManager.h"
 #include "SelectProfileMenu.h"
 #include "TLModuleServices.h"
 
@@ -165,6 +167,27 @@ TEST(SelectProfileMenu, deletingTheCurrentProfileLeavesNoneAndAnEmptyListStartsA
     ASSERT_TRUE(game.click(SelectProfileMenu::START));
     EXPECT_TRUE(isOverlayShown(SelectProfileMenu::OVERLAY));
     EXPECT_EQ(nullptr, game.application->getCurrentProfile());
+}
+
+TEST(SelectProfileMenu, deleteProfileTakesNoArgumentAndAWrongCallDeletesNothing)
+{
+    SKIP_WITHOUT_DISPLAY();
+    FrontStagedGame game(withProfiles({{u"Player", true}, {u"Skipper", false}}));
+    openByInfo(game);
+    ScriptContext& script = *ScriptManager::getSingletonPtr()->getCurrentContext();
+    for (const char* call : {"delete_profile ('Player')", "delete_profile (1)", "delete_profile ({})"})
+    {
+        SCOPED_TRACE(call);
+        EXPECT_NE(0, script.doString(call));
+        EXPECT_NE(std::string::npos, script.getLastError().find("delete_profile")) << script.getLastError();
+    }
+    EXPECT_EQ(2u, game.application->getProfileManager()->getProfiles().size());
+    EXPECT_NE(nullptr, game.application->getCurrentProfile());
+    // The call the Delete question makes: the entry's profile goes.
+    ASSERT_TRUE(game.click(rowOf(u"Skipper")));
+    ASSERT_EQ(0, script.doString("delete_profile ()")) << script.getLastError();
+    EXPECT_EQ(nullptr, game.application->getProfileManager()->findProfile(u"Skipper"));
+    EXPECT_EQ(u"Player", currentName(game));
 }
 
 TEST(SelectProfileMenu, aNewPlayerNamesAProfileAtTheFirstStartAndIsNotAskedAtTheNext)
