@@ -7,6 +7,7 @@
 #include "NewGameMenu.h"
 #include "OverlayAccess.h"
 #include "SelectGameTypeMenu.h"
+#include "StrategLevelModule.h"
 #include "TacticLevelModule.h"
 
 #include <OgreExt/ButtonElement.h>
@@ -148,9 +149,18 @@ TEST_F(NewGameStaged, aCampaignStartedWithClicksLeavesTheMenuForTheStrategicLeve
     ASSERT_TRUE(game.click(rowOf(NewGameMenu::TYPE_LIST, 1)));
     ASSERT_TRUE(game.click(rowOf(NewGameMenu::NATION_LIST, 0)));
     ASSERT_TRUE(game.click(NewGameMenu::MEDIUM));
-    EXPECT_TRUE(game.clickEndsLoop(NewGameMenu::START));
+    ASSERT_TRUE(game.clickEndsLoop(NewGameMenu::START));
     EXPECT_EQ(1, stored("Type"));
     EXPECT_EQ(1, stored("Nation"));
-    EXPECT_EQ("StrategLevel", game.modules().getActiveModuleName());
+    ASSERT_EQ("StrategLevel", game.modules().getActiveModuleName());
+    // The main loop goes on with the module the menu asked for.
+    game.start("StrategLevel");
+    ASSERT_EQ("StrategLevel", game.runningName());
+    auto* strategic = dynamic_cast<StrategLevelModule*>(game.modules().getModule("StrategLevel").get());
+    ASSERT_NE(nullptr, strategic);
+    EXPECT_EQ("arcade", strategic->getGameType());
+    EXPECT_EQ("USA", strategic->getNation());
+    EXPECT_TRUE(game.frames(3));
+    game.endLoop();
 }
 } // namespace
