@@ -33,6 +33,16 @@ public:
         key(false, code);
     }
 
+    // Typed characters as the window system hands over text: one event,
+    // however many characters it holds (fewer than 32 bytes of UTF-8).
+    void text(const char* utf8) const
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+        push(event);
+    }
+
     void moveBy(int dx, int dy) const
     {
         SDL_Event event{};

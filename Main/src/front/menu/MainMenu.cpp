@@ -10,6 +10,7 @@
 #include "NetClient.h"
 #include "NetServer.h"
 #include "OverlayAccess.h"
+#include "SelectGameTypeMenu.h"
 #include "TLModuleServices.h"
 #include "TacticLevelModule.h"
 #include "TextConvert.h"
@@ -111,6 +112,8 @@ bool MainMenu::handleCommand(const std::string& command)
     {
         if (command == INFO_BUTTON && mModule != nullptr)
             mModule->showProfileMenu(false);
+        else if (command == NEW_BUTTON)
+            showGameTypes();
         else
             notYetAvailable(command);
         return true;
@@ -134,6 +137,13 @@ void MainMenu::showCredits()
     if (Ogre::OverlayElement* panel = findOverlayElement(CreditsMenu::MAIN_PANEL))
         if (auto* container = dynamic_cast<Ogre::PanelOverlayElement*>(panel))
             container->setTransparent(isBattleActivated());
+}
+
+void MainMenu::showGameTypes()
+{
+    if (!mGameTypeMenu)
+        mGameTypeMenu = std::make_unique<SelectGameTypeMenu>();
+    mGameTypeMenu->show(this, true);
 }
 
 void MainMenu::closeCredits()

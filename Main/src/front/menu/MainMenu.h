@@ -9,6 +9,7 @@
 
 class CreditsMenu;
 class MainMenuModule;
+class SelectGameTypeMenu;
 
 // The main menu over the menu's background: New, Load, Option, Info,
 // Credits and Exit, and the program's version.  It owns the dialogs its
@@ -52,6 +53,8 @@ public:
     // Null until the credits were first shown.
     CreditsMenu* getCredits() const { return mCredits.get(); }
     bool areCreditsShown() const;
+    // Null until New was first clicked.
+    SelectGameTypeMenu* getGameTypeMenu() const { return mGameTypeMenu.get(); }
     // The text key of the network client's last error (none: connection lost).
     static std::string connectionFailureKey(int errorCode);
 
@@ -60,6 +63,7 @@ private:
     bool handleCommand(const std::string& command);
     void askExit();
     void showCredits();
+    void showGameTypes();
     void closeCredits();
     void setBackTransparent(bool transparent);
     // A menu that comes with a later dialog: named in the log once.
@@ -69,5 +73,6 @@ private:
 
     MainMenuModule* mModule = nullptr;
     std::unique_ptr<CreditsMenu> mCredits;
+    std::unique_ptr<SelectGameTypeMenu> mGameTypeMenu;
     std::set<std::string> mReported;
 };

@@ -14,6 +14,7 @@
 #include "ScriptArgs.h"
 #include "ScriptContext.h"
 #include "ScriptManager.h"
+#include "SelectProfileMenu.h"
 #include "TacticLevelModule.h"
 
 #include "OgreExt/ActionEvent.h"
@@ -151,9 +152,12 @@ void MainMenuModule::showNetworkLoading()
 
 void MainMenuModule::showProfileMenu(bool atStart)
 {
-    // The current profile goes on until the profile dialog comes.
-    if (!atStart)
-        logInfo("MainMenuModule::showProfileMenu", "the profile dialog opens in a later version");
+    if (!mProfileMenu)
+        mProfileMenu = std::make_unique<SelectProfileMenu>();
+    if (atStart && mProfileMenu->hasProfiles())
+        mProfileMenu->startWithSelectedProfile();
+    else
+        mProfileMenu->showProfiles(this);
 }
 
 void MainMenuModule::showMainMenuDialog()

@@ -15,6 +15,7 @@ class SceneManager;
 }
 
 class MainMenu;
+class SelectProfileMenu;
 class TacticLevelModule;
 class TacticLevelModuleNetworkInfo;
 
@@ -64,7 +65,8 @@ public:
     // DlgListener: the main menu closed with a start command.
     void dialogClosed(const std::string& command) override;
 
-    // The profile dialog joins later; until then the current profile stays.
+    // The profile dialog; at start it is shown only while there is no
+    // profile, else the last used profile is taken as it is.
     void showProfileMenu(bool atStart);
     // Shows the main menu unless it is up already.
     void showMainMenuDialog();
@@ -81,6 +83,8 @@ public:
     void setStrategicMission(bool strategic) { mStrategicMission = strategic; }
     TacticLevelModule* getBackgroundBattle() const { return mBackgroundBattle; }
     MainMenu* getMainMenu() const { return mMainMenu.get(); }
+    // Null until the profile dialog was first needed.
+    SelectProfileMenu* getProfileMenu() const { return mProfileMenu.get(); }
 
 private:
     void activateModule();
@@ -124,6 +128,7 @@ private:
     std::string mNextModule;
     bool mStrategicMission = false;
     std::unique_ptr<MainMenu> mMainMenu;
+    std::unique_ptr<SelectProfileMenu> mProfileMenu;
     Ogre::RenderTarget* mRenderWindow = nullptr;
     bool mTicksSeen = false;
     std::uint32_t mLastTicks = 0;

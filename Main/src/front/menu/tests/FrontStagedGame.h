@@ -10,6 +10,8 @@
 #include "GameModuleManager.h"
 #include "GameModules.h"
 #include "MainMenuModule.h"
+#include "Profile.h"
+#include "ProfileManager.h"
 #include "QuillmarApplication.h"
 #include "SLMapStateMachine.h"
 #include "TestInstallation.h"
@@ -46,8 +48,12 @@ public:
         // Clouds drift wherever the clock-seeded picture numbers put them.
         installation.editConfig("gamecfg.xml", "<boolean name=\"ShowClouds\" value=\"true\" />",
                                 "<boolean name=\"ShowClouds\" value=\"false\" />");
+        // A player who has played before, unless the preparation takes it away.
+        addProfile(installation, u"Player", true);
         if (prepare)
             prepare(installation);
+        // Every game here is a start of the program.
+        g_FirstMenuStart = true;
         application = std::make_unique<QuillmarApplication>();
         try
         {
@@ -77,6 +83,20 @@ public:
         installation.editConfig("gamecfg.xml", "<boolean name=\"BackMission\" value=\"true\" />",
                                 "<boolean name=\"BackMission\" value=\"false\" />");
     }
+
+    // A profile in the installation's save folder, as the profile dialog
+    // leaves it.
+    static void addProfile(TestInstallation& installation, const StringW& name, bool lastUsed)
+    {
+        ProfileManager profiles(installation.path("save").string());
+        if (Profile* profile = profiles.createProfile(name, true))
+        {
+            profile->putUserValue("LastUsed", lastUsed);
+            profile->save();
+        }
+    }
+    // A preparation: the first start of a new player.
+    static void withoutProfiles(TestInstallation& installation) { fs::remove_all(installation.path("save")); }
 
     bool ready() const { return menu != nullptr; }
     GameModuleManager& modules() const { return *application->getModuleManager(); }
@@ -150,6 +170,19 @@ public:
             if (!frame())
                 return true;
         return false;
+    }
+    // The named entry clicked, emptied with End and Backspace taps, and the
+    // text typed into it; false when the entry is missing or the loop ended.
+    bool typeInto(const std::string& element, const std::string& text)
+    {
+        if (!click(element) || !press(SDL_SCANCODE_END))
+            return false;
+        const std::size_t length = Ogre::OverlayManager::getSingleton().getOverlayElement(element)->getCaption().size();
+        for (std::size_t i = 0; i < length; ++i)
+            if (!press(SDL_SCANCODE_BACKSPACE))
+                return false;
+        hands().text(text.c_str());
+        return frame();
     }
     // A key struck and let go over two frames.
     bool press(SDL_Scancode key)

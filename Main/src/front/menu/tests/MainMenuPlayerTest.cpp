@@ -3,6 +3,8 @@
 // with the X server's mouse.
 
 #include "GameProcess.h"
+#include "Profile.h"
+#include "ProfileManager.h"
 #include "TestInstallation.h"
 #include "XInputDriver.h"
 
@@ -57,6 +59,12 @@ TEST(MainMenuPlayer, theGameStartedWithoutAModuleOpensTheMenuWhoseExitAndYesEndI
     TestInstallation installation;
     installation.editConfig("gamecfg.xml", "<boolean name=\"ShowClouds\" value=\"true\" />",
                             "<boolean name=\"ShowClouds\" value=\"false\" />");
+    // A player who has played before: no profile dialog at start.
+    {
+        ProfileManager profiles(installation.path("save").string());
+        ASSERT_NE(nullptr, profiles.createProfile(u"Player", true));
+        profiles.getProfiles().front()->save();
+    }
     GameProcess game(installation, {"-w"});
     ASSERT_TRUE(hands.findWindow(WIDTH, HEIGHT, LOADING_TIME)) << installation.log();
     ScreenPicture shown;
