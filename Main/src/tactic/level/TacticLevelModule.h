@@ -439,8 +439,6 @@ public:
     void destroySea();
     void createHorizon(const ObjectAttributeRef& section);
     void destroyHorizon();
-    // Keeps the horizon band around the camera, reaching up to its eye.
-    void keepHorizonAroundCamera();
     // The projected-grid sea: its parameter record, the camera record the
     // surface reads and the surface with its noise maker.  False, and none
     // of them kept, when the surface cannot draw (its ramp, buffers or
@@ -472,7 +470,6 @@ public:
     TLSimpleRenderable* getWaterDisc() const { return mWaterDisc.get(); }
     TLSimpleRenderable* getBottomDisc() const { return mBottomDisc.get(); }
     TLSimpleRenderable* getHorizon() const { return mHorizon.get(); }
-    Ogre::SceneNode* getHorizonNode() const { return mHorizonNode; }
     // Null without a reflection.
     Ogre::RenderTarget* getReflectionTarget() const;
     Ogre::Viewport* getReflectionViewport() const { return mReflectionViewport; }
@@ -495,8 +492,7 @@ public:
     // The sun stands far behind its light for the camera; the flares run
     // from it across the view.
     void placeSunAndFlares();
-    // Moves the sky with the camera once it has left the dome's centre;
-    // the horizon band goes along every frame.
+    // Moves the sky with the camera once it has left the dome's centre.
     void followCameraWithSky();
     // "TLevel.HaveSun" is read once per run of the game; a test starts a
     // new run with this.
@@ -1223,8 +1219,6 @@ private:
     std::unique_ptr<TLSimpleRenderable> mWaterDisc;
     std::unique_ptr<TLSimpleRenderable> mBottomDisc;
     std::unique_ptr<TLSimpleRenderable> mHorizon;
-    Ogre::SceneNode* mHorizonNode = nullptr;
-    float mHorizonHalfHeight = 0.0f;
     Ogre::Viewport* mReflectionViewport = nullptr;
 
     // How a dim environment's light reaches the unlit world

@@ -27,7 +27,6 @@
 #include <OgreTextureManager.h>
 #include <OgreViewport.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -38,7 +37,6 @@ const char* const CREATE_WATER_DISC = "TacticLevelModule::createWaterDisc";
 const char* const CREATE_HORIZON = "TacticLevelModule::createHorizon";
 const char* const REFLECTION = "Reflection";
 const char* const WATER_NODE = "QMWaterNode";
-const char* const HORIZON_NODE = "QMHorizonNode";
 const Ogre::ColourValue PLAIN_SKY_COLOUR(0.55f, 0.72f, 0.9f);
 // The reflection is cleared to transparent: the water shows its own colour
 // wherever nothing above the sea was mirrored.
@@ -50,8 +48,6 @@ const Ogre::uint8 BOTTOM_QUEUE = 8;
 const Ogre::uint8 WATER_QUEUE = 20;
 const Ogre::uint8 HORIZON_QUEUE = 25;
 const float HORIZON_RADIUS = 12000.0f;
-// How far the stretched band reaches above the eye.
-const float HORIZON_OVER_EYE = 10.0f;
 const Ogre::Vector3 WATER_NODE_SCALE(1.2f, 1.0f, 1.2f);
 const int SIMPLE_WATER = 0;
 const int REFLECTING_WATER = 1;
@@ -447,35 +443,12 @@ void TacticLevelModule::createHorizon(const ObjectAttributeRef& section)
     mHorizon = std::make_unique<TLHorizonRenderable>(sides, HORIZON_RADIUS, float(halfHeight));
     mHorizon->setMaterial(material);
     mHorizon->setRenderQueueGroup(HORIZON_QUEUE);
-    mHorizonHalfHeight = float(halfHeight);
-    mHorizonNode = mSceneManager->getRootSceneNode()->createChildSceneNode(HORIZON_NODE);
-    mHorizonNode->attachObject(mHorizon.get());
-    keepHorizonAroundCamera();
+    mSceneManager->getRootSceneNode()->attachObject(mHorizon.get());
 }
 
 void TacticLevelModule::destroyHorizon()
 {
     detachAndDelete(mHorizon);
-    if (mHorizonNode == nullptr)
-        return;
-    if (mSceneManager != nullptr)
-        mSceneManager->destroySceneNode(mHorizonNode);
-    mHorizonNode = nullptr;
-}
-
-// The band closes the gap between the sea's far edge and the sky dome's rim,
-// which both stand around the camera: a band left around the origin is out
-// of reach from the zone's corners, and the window's background shows
-// through the gap.  Seen from high up the gap opens below the eye, so the
-// band grows upwards to the eye's height; its foot stays under the sea.
-void TacticLevelModule::keepHorizonAroundCamera()
-{
-    if (mHorizonNode == nullptr || mCamera == nullptr || !(mHorizonHalfHeight > 0.0f))
-        return;
-    const Ogre::Vector3 eye = mCamera->getDerivedPosition();
-    const float stretch = std::max(1.0f, ((eye.y + HORIZON_OVER_EYE) / mHorizonHalfHeight + 1.0f) / 2.0f);
-    mHorizonNode->setScale(1.0f, stretch, 1.0f);
-    mHorizonNode->setPosition(eye.x, (stretch - 1.0f) * mHorizonHalfHeight, eye.z);
 }
 
 void TacticLevelModule::passDeviceEventToMinimap(bool lost) const

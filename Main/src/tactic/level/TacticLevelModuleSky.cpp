@@ -256,7 +256,6 @@ void TacticLevelModule::destroySkyDome()
 
 void TacticLevelModule::followCameraWithSky()
 {
-    keepHorizonAroundCamera();
     if (mSkyNode == nullptr || mCamera == nullptr)
         return;
     const Ogre::Vector3 eye = mCamera->getDerivedPosition();

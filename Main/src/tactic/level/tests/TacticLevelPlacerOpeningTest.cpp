@@ -22,7 +22,6 @@
 #include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreSceneNode.h>
-#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
@@ -469,20 +468,6 @@ TEST_F(TacticLevelPlacerOpeningTest, aBattleOpeningWithADeploymentFliesOverBothZ
     EXPECT_TRUE(overlayShown("TL/Main"));
     for (const char* overlay : OVERLAYS)
         EXPECT_TRUE(overlayShown(overlay)) << overlay;
-
-    // Where the flight leaves the camera the haze closes the sea against the
-    // sky all round: no pixel shows the window's bare background.
-    ASSERT_TRUE(game.frame());
-    const Ogre::ColourValue background = game.level->getCamera()->getViewport()->getBackgroundColour();
-    const Frame seen(game.window());
-    keepPicture("placer_after_flight");
-    const float width = float(game.window().getWidth());
-    const float height = float(game.window().getHeight());
-    int bare = 0;
-    for (float y = 0.0f; y < 1.0f; y += 1.0f / height)
-        for (float x = 0.0f; x < 1.0f; x += 1.0f / width)
-            bare += colour_difference::largest(seen.atScreen(x, y), background) < 0.02f ? 1 : 0;
-    EXPECT_EQ(0, bare) << "pixels of the bare background, as " << background;
 }
 
 TEST_F(TacticLevelPlacerOpeningTest, theOpenPlacerShowsTheAttackAreasRedOnTheMapAndTheMinimap)

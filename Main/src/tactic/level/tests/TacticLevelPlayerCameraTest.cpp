@@ -1,12 +1,8 @@
-// The overview camera as a player takes it about: turned with the middle
-// mouse button held through the X server while the mouse draws a closed
-// square, and the horizon read back from the screen; sent by the minimap into
-// the corners of the battle zone and lifted as high as it goes there, where
-// the world must still fill the view.
+// The overview camera turned as a player turns it: the middle mouse button
+// held through the X server while the mouse draws a closed square, and the
+// horizon read back from the screen.
 
 #include "StagedPlayerGame.h"
-
-#include <X11/keysym.h>
 
 #include <OgreMath.h>
 #include <OgreVector.h>
@@ -15,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -169,96 +164,5 @@ TEST_F(TacticLevelPlayerCamera, aClosedSquareDraggedWithTheMiddleButtonLeavesThe
     // The way up ended at the steepest view, so the way down ends lower than
     // the start: the horizon stands higher, and still in the window.
     EXPECT_LT(level.row, start.row);
-    EXPECT_TRUE(game.running());
-}
-
-namespace player_view
-{
-using namespace staged_player;
-
-// The window is cleared to the fog's colour of the sample battle's sunrise
-// (0.85, 0.62, 0.5); the sea, the haze band and the sky all differ from it
-// wherever they are drawn, fogged or not.
-bool bareBackground(int red, int green, int blue)
-{
-    return std::abs(red - 217) <= 4 && std::abs(green - 158) <= 4 && std::abs(blue - 128) <= 4;
-}
-
-// The background's pixels in the view, the panels at the top left and the
-// minimap at the top right left out.
-int backgroundPixels(const ScreenPicture& picture)
-{
-    return picture.countPixels(0.0f, 0.16f, 0.70f, 1.0f, bareBackground) +
-           picture.countPixels(0.15f, 0.0f, 0.70f, 0.16f, bareBackground) +
-           picture.countPixels(0.70f, 0.36f, 1.0f, 1.0f, bareBackground);
-}
-
-// The minimap's square, 256 pixels at 8 from the window's top right.
-Ogre::Vector2 onMinimap(float u, float v)
-{
-    const float left = float(WIDTH - 264);
-    return Ogre::Vector2((left + 4.0f + u * 248.0f) / float(WIDTH), (12.0f + v * 248.0f) / float(HEIGHT));
-}
-
-class TacticLevelPlayerView : public StagedPlayerFixture
-{
-protected:
-    // A click on the minimap, the cursor then rested in the middle of the
-    // view, and the view once it shows the new place: the minimap draws
-    // where the camera stands, and the open sea may look alike anywhere.
-    ScreenPicture clickMinimap(const Ogre::Vector2& at, const ScreenPicture& before)
-    {
-        click(1, at);
-        hands.moveCursorTo(0.5f, 0.5f);
-        ScreenPicture after;
-        EXPECT_TRUE(waitUntil([&] { after = hands.grab(); return after.differingPixels(before, 0.74f, 0.0f, 1.0f,
-            0.35f) > 50; }, STATE_TIME)) << "the camera did not move";
-        // The frame after the move has the sky and sea around the new place.
-        std::this_thread::sleep_for(500ms);
-        return hands.grab();
-    }
-};
-} // namespace player_view
-
-using player_view::TacticLevelPlayerView;
-
-TEST_F(TacticLevelPlayerView, theMinimapsCornersAndTheHighestViewThereShowNoBackgroundBetweenSeaAndSky)
-{
-    using namespace player_view;
-    GameProcess game(installation, {"-w", "-a", "TacticLevel"});
-    ScreenPicture view = startBattle(game);
-    ASSERT_FALSE(HasFailure());
-    keep(view, "view_start");
-    EXPECT_EQ(0, backgroundPixels(view)) << "at the start";
-
-    const struct
-    {
-        const char* name;
-        float u;
-        float v;
-    } corners[] = {
-        {"north_west", 0.0f, 0.0f},
-        {"north_east", 1.0f, 0.0f},
-        {"south_east", 1.0f, 1.0f},
-        {"south_west", 0.0f, 1.0f},
-    };
-    for (const auto& corner : corners)
-    {
-        view = clickMinimap(onMinimap(corner.u, corner.v), view);
-        keep(view, std::string("view_") + corner.name);
-        EXPECT_EQ(0, backgroundPixels(view)) << corner.name;
-    }
-
-    // End takes the camera as high as it may go, where the sea's far edge
-    // lies furthest below the sky's rim.
-    const ScreenPicture low = view;
-    hands.pressKey(XK_End);
-    EXPECT_TRUE(waitUntil([&] { view = hands.grab(); return view.differingPixels(low, 0.0f, 0.1f, 0.7f, 1.0f) >
-        5000; }, STATE_TIME)) << "End did not lift the view";
-    hands.releaseKey(XK_End);
-    std::this_thread::sleep_for(500ms);
-    view = hands.grab();
-    keep(view, "view_highest");
-    EXPECT_EQ(0, backgroundPixels(view)) << "from the highest view";
     EXPECT_TRUE(game.running());
 }

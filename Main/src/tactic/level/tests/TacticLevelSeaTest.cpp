@@ -504,12 +504,8 @@ TEST_F(TacticLevelSeaTest, theHorizonIsOneBandInItsQueueOrNothing)
         // Twice: the second environment replaces the first one's band.
         for (int i = 0; i < 2; ++i)
             build(c.section);
-        EXPECT_EQ(0u, scene().getRootSceneNode()->numAttachedObjects()) << c.section;
         int bands = 0;
-        const Ogre::SceneNode* node = module().getHorizonNode();
-        EXPECT_EQ(c.bands != 0, node != nullptr) << c.section;
-        for (const Ogre::MovableObject* object : node != nullptr ? node->getAttachedObjects()
-                                                                 : Ogre::SceneNode::ObjectMap())
+        for (const Ogre::MovableObject* object : scene().getRootSceneNode()->getAttachedObjects())
         {
             EXPECT_EQ(module().getHorizon(), object) << c.section;
             EXPECT_EQ(25, object->getRenderQueueGroup());
@@ -520,41 +516,6 @@ TEST_F(TacticLevelSeaTest, theHorizonIsOneBandInItsQueueOrNothing)
             EXPECT_TRUE(log().contains(c.line)) << c.section;
         else
             EXPECT_FALSE(log().contains("orizon")) << c.section;
-    }
-}
-
-// The band hides where the sea's disc ends and the sky's rim begins, both of
-// which stand around the camera wherever it goes: the band must stand there
-// too, from under the sea up to the eye.
-TEST_F(TacticLevelSeaTest, theHorizonStandsAroundTheCameraFromUnderTheSeaUpToTheEye)
-{
-    const float halfHeight = 750.0f;
-    const struct
-    {
-        Ogre::Vector3 eye;
-    } cases[] = {
-        {{0.0f, 300.0f, 0.0f}},
-        {{11000.0f, 300.0f, -11000.0f}},
-        {{-11000.0f, 1500.0f, 11000.0f}},
-        {{9000.0f, 2500.0f, 9000.0f}},
-    };
-    build(HORIZON);
-    for (const auto& c : cases)
-    {
-        module().getCamera()->getParentSceneNode()->setPosition(c.eye);
-        module().getCamera()->getParentSceneNode()->_update(true, false);
-        module().followCameraWithSky();
-        const Ogre::SceneNode* node = module().getHorizonNode();
-        ASSERT_NE(nullptr, node);
-        const Ogre::Vector3 centre = node->getPosition();
-        EXPECT_NEAR(c.eye.x, centre.x, 1.0f) << c.eye;
-        EXPECT_NEAR(c.eye.z, centre.z, 1.0f) << c.eye;
-        const float foot = centre.y - halfHeight * node->getScale().y;
-        const float top = centre.y + halfHeight * node->getScale().y;
-        EXPECT_LE(foot, 0.0f) << c.eye;
-        EXPECT_GE(top, c.eye.y) << c.eye;
-        EXPECT_FLOAT_EQ(1.0f, node->getScale().x) << c.eye;
-        EXPECT_FLOAT_EQ(1.0f, node->getScale().z) << c.eye;
     }
 }
 
