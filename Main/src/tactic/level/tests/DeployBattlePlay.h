@@ -43,6 +43,9 @@
 namespace deploy_play
 {
 inline const Ogre::ColourValue DEPLOY_RED(1.0f, 0.0f, 0.0f, 1.0f);
+// On the map the area is a fifth-strength tint of its side's colour, which
+// leaves the sea and the ships in it seen through.
+inline const Ogre::ColourValue DEPLOY_RED_TINT(1.0f, 0.0f, 0.0f, 0.2f);
 // Where player 0's fleet deploys: his area farthest from the rival's.
 inline const char* const FLEET_AREA = "Attack1";
 inline constexpr std::uint32_t DEPLOY_SEED = 7;
@@ -428,7 +431,7 @@ inline void DeployBattlePlay::checkActivation()
         const TLArea& area = *theTLAreaManager->getArea(name);
         EXPECT_TRUE(area.isVisible()) << name;
         EXPECT_TRUE(area.isMinimapVisible()) << name;
-        EXPECT_EQ(DEPLOY_RED, area.getAppearance()->getColour()) << name;
+        EXPECT_EQ(DEPLOY_RED_TINT, area.getAppearance()->getColour()) << name;
         EXPECT_EQ(DEPLOY_RED, area.getMinimapOutline()->getColour()) << name;
     }
     EXPECT_EQ(std::vector<std::string>{deploy_battle::TRANSPORT}, listedStock());
@@ -501,9 +504,9 @@ inline void DeployBattlePlay::openPanels()
 }
 
 // What the player sees once the flight has ended, the camera beside his
-// carrier: his attack area red on the minimap, the cruiser and the deck's
-// fighters standing out of the sea; then, the minimap folded away, the
-// placer's panel and the units list's written row.
+// carrier: his attack area red on the minimap, the cruiser and the
+// carrier's deck standing out of the tinted sea; then, the minimap folded
+// away, the placer's panel and the units list's written row.
 inline void DeployBattlePlay::checkFirstPicture()
 {
     game.level->getCameraControllerManager()->deactivateActive();
@@ -531,10 +534,13 @@ inline void DeployBattlePlay::checkFirstPicture()
     ASSERT_TRUE(lookAt(*carrier, Ogre::Vector3(1100.0f, 800.0f, 0.0f)));
     {
         const Frame deck(game.window());
-        const Ogre::ColourValue fighter =
-            deck.at(camera, parked.front()->getPosition() + Ogre::Vector3(0.0f, 1.0f, 0.0f));
-        EXPECT_TRUE(deployColoursDiffer(seaBeside(deck, *carrier), fighter))
-            << "a fighter on the deck " << fighter << " on the sea " << seaBeside(deck, *carrier);
+        // The deck's fighters park at the carrier's own place; along the
+        // deck from there its flight deck shows.  The area's tint lies over
+        // the sea and the carrier alike, and the carrier must stand out.
+        const Ogre::Vector3 onDeck = parked.front()->getPosition() + Ogre::Vector3(0.0f, 0.0f, 15.0f);
+        const Ogre::ColourValue flightDeck = deck.at(camera, onDeck);
+        EXPECT_TRUE(deployColoursDiffer(seaBeside(deck, *carrier), flightDeck))
+            << "the flight deck " << flightDeck << " on the sea " << seaBeside(deck, *carrier);
     }
     ASSERT_TRUE(lookAt(*cruiser, Ogre::Vector3(1400.0f, 250.0f, 0.0f)));
     game.window().writeContentsToFile(sample_fight::picturePath(game, "deploy_battle_after_flight.png"));
