@@ -2,6 +2,7 @@
 
 #include "CargoHold.h"
 #include "CombatRules.h"
+#include "Log.h"
 #include "OgreExt/EngineUtil.h"
 #include "OgreExt/Math.h"
 #include "SLBattle.h"
@@ -223,4 +224,41 @@ void SLCombat::logValue(int level, const std::string& key, std::int32_t value) c
 void SLCombat::logValue(int level, const std::string& key, bool value) const
 {
     logValue(level, key, std::string(value ? "true" : "false"));
+}
+
+ObjectAttributeRef SLCombat::requiredEntry(const ObjectAttributeRef& table, const char* tableName,
+                                           const std::string& name, const char* source)
+{
+    const ObjectAttributeRef entry =
+        table && !name.empty() ? getChildObject(table, name, false) : ObjectAttributeRef();
+    if (!entry)
+    {
+        const std::string path = std::string(tableName) + "." + name;
+        reportOnce(source, path, "Game parameter " + path + " is missing: the weapon that needs it holds fire");
+    }
+    return entry;
+}
+
+bool SLCombat::hasRequired(const ObjectAttributeRef& node, const std::string& path,
+                           std::initializer_list<const char*> keys, const char* source)
+{
+    if (!node)
+    {
+        reportOnce(source, path, "Game parameter " + path + " is missing: the weapon that needs it holds fire");
+        return false;
+    }
+    for (const char* key : keys)
+        if (!node->getChild(key))
+        {
+            const std::string missing = path + "." + key;
+            reportOnce(source, missing, "Game parameter " + missing + " is missing: the weapon that needs it holds fire");
+            return false;
+        }
+    return true;
+}
+
+void SLCombat::reportOnce(const char* source, const std::string& what, const std::string& message)
+{
+    if (mReportedData.insert(what).second)
+        logError(source, message);
 }

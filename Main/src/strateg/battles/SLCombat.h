@@ -3,6 +3,8 @@
 #include "ObjectAttribute.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <set>
 #include <string>
 
 class CargoHold;
@@ -123,17 +125,24 @@ public:
 protected:
     // Destroyed only as one of the six kinds, which the battle owns.
     ~SLCombat() = default;
+
+    // The game-parameter entry `name` of `table`; null, with one error in the
+    // battle's life naming it, when it is missing.
+    ObjectAttributeRef requiredEntry(const ObjectAttributeRef& table, const char* tableName, const std::string& name,
+                                     const char* source);
+    // Whether `node` (named `path` in the errors) holds every key; a missing
+    // node or key is one error in the battle's life.
+    bool hasRequired(const ObjectAttributeRef& node, const std::string& path, std::initializer_list<const char*> keys,
+                     const char* source);
+    // Bad game data is reported once per battle, not at every engagement.
+    void reportOnce(const char* source, const std::string& what, const std::string& message);
+
+private:
+    std::set<std::string> mReportedData;
 };
 
 // The engagement kinds that are not fought automatically yet answer that no
 // engagement took place.
-class SLAirShipCombat final : public SLCombat
-{
-public:
-    using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
-};
-
 class SLUnitBuildingCombat final : public SLCombat
 {
 public:
