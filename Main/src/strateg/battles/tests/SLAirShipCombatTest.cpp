@@ -47,7 +47,7 @@ struct SLAirShipDuel
           battle(std::make_unique<SLBattle>(0, a.getId(), b.getId())), combat(*battle->airShipCombat),
           ship(world.get(a.getAllUnits().at(0))), aircraft(world.get(b.getAllUnits().at(0)))
     {
-        aircraft->getCargoHold()->add("Ammos", "Ammo", 1000.0);
+        aircraft->getCargoHold()->add("Ammos", "Ammo", 50.0);
     }
     ~SLAirShipDuel() { closeBattleLog(*battle); }
     SLAirShipDuel(const SLAirShipDuel&) = delete;
@@ -86,7 +86,7 @@ struct SLAirShipDuel
         for (const auto& [name, count] : stock)
         {
             text += name + "." + std::to_string(count) + ".";
-            aircraft->getCargoHold()->addCount("Ammos", name, count);
+            ASSERT_EQ(aircraft->getCargoHold()->addCount("Ammos", name, count), count);
         }
         const ObjectAttributeRef rack = makeObjectAttribute("Rack");
         writeChildValue<StringAttribute>(rack, "Ammo", text);
@@ -123,6 +123,7 @@ struct SLAirShipDuel
                 return true;
         return false;
     }
+    float loggedValue(const std::string& key) const { return battleLoggedValue(*battle, key); }
     int errorsNaming(const std::string& part) const
     {
         int n = 0;
@@ -362,5 +363,91 @@ TEST(SLAirShipCombat, aTorpedoReachingTheMagazineSinksTheShip)
         EXPECT_TRUE(duel.logged("AmmoStorageHit"));
         EXPECT_LE(duel.ship->getHealth(), 0.0f);
         EXPECT_EQ(duel.loaded("t_torpedo"), 0.0f);
+    }
+}
+
+TEST(SLAirShipCombat, aGuidedMissileIsSpentWhateverBecomesOfIt)
+{
+    struct Case
+    {
+        const char* unreliability;
+        const char* place;
+        // The logged armour: the deck's 11, the side's 22, or either (0).
+        float armour;
+    };
+    const Case cases[] = {
+        {"1000", "Deck", -1.0f},
+        {"0", "Deck", 11.0f},
+        {"0", "Side", 22.0f},
+        {"0", "Bow", 0.0f},
+    };
+    for (const std::uint32_t seed : AIR_SHIP_SEEDS)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.place) + " seed " + std::to_string(seed));
+            SLAirShipDuel duel;
+            describeAmmo(duel.world, "t_missile_ST", "Missile", "0.5", "0.1", "250");
+            setAirShipParam(duel.world, "Ammos.t_missile_ST.Unreliability", ATTR_INTEGER, c.unreliability);
+            setAirShipParam(duel.world, "Ammos.t_missile_ST.DamagePlace", ATTR_STRING, c.place);
+            duel.load({{"t_missile_ST", 2}});
+            duel.aimBombs(11.0f);
+            duel.combat.armourSide = 22.0f;
+            duel.combat.targetLength = 120.0f;
+            duel.combat.targetWidth = 15.0f;
+            duel.combat.targetEpr = 1e7f;
+            openBattleLog(*duel.battle);
+            OgreExt::Math::buildRandTable(seed);
+            const int result = duel.combat.aamShooting();
+            EXPECT_NE(result, SLCombat::NO_COMBAT);
+            EXPECT_EQ(duel.loaded("t_missile_ST"), 1.0f);
+            EXPECT_EQ(duel.aircraft->getCargoHold()->getCount("Ammos", "t_missile_ST"), 1);
+            if (c.armour < 0.0f)
+            {
+                EXPECT_EQ(result, SLCombat::TARGET_NOT_DESTROYED);
+                EXPECT_TRUE(duel.logged("ReliabilityTest"));
+                EXPECT_FALSE(duel.logged("Hit"));
+                continue;
+            }
+            EXPECT_EQ(duel.combat.impactAngle, 1.5707964f);
+            const float angle = 1.5707964f;
+            EXPECT_FLOAT_EQ(duel.loggedValue("TargEpr"),
+                            120.0f * (15.0f * std::cos(angle) + 120.0f * std::sin(angle)) * 0.33333334f);
+            EXPECT_TRUE(battleLogged(*duel.battle, "Hit", "true"));
+            const float armour = duel.loggedValue("Armour");
+            if (c.armour > 0.0f)
+                EXPECT_EQ(armour, c.armour);
+            else
+                EXPECT_TRUE(armour == 11.0f || armour == 22.0f) << armour;
+        }
+}
+
+TEST(SLAirShipCombat, rocketsAreFiredWholeEntryByEntry)
+{
+    for (const std::uint32_t seed : AIR_SHIP_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        SLAirShipDuel duel;
+        describeAmmo(duel.world, "t_rocket_b", "Missile", "0.02", "0.005", "300");
+        duel.load({{"t_rocket", 4}, {"t_rocket_b", 6}, {"t_bomb", 2}});
+        duel.aimBombs(1000.0f);
+        duel.combat.targetLength = 120.0f;
+        duel.combat.targetWidth = 15.0f;
+        duel.combat.attackerExperience = 2.0f;
+        openBattleLog(*duel.battle);
+        const float held = duel.heldAmmo();
+        OgreExt::Math::buildRandTable(seed);
+        EXPECT_EQ(duel.combat.ugrShooting(), SLCombat::TARGET_NOT_DESTROYED);
+        EXPECT_EQ(duel.loaded("t_rocket"), 0.0f);
+        EXPECT_EQ(duel.loaded("t_rocket_b"), 0.0f);
+        EXPECT_EQ(duel.loaded("t_bomb"), 2.0f);
+        EXPECT_NEAR(duel.heldAmmo(), held - 4 * 0.05f - 6 * 0.02f, 1e-4f);
+        EXPECT_FLOAT_EQ(duel.loggedValue("TargEpr"), 15.0f * 120.0f * 0.33333334f);
+        EXPECT_FLOAT_EQ(duel.loggedValue("Distance"), 400.0f);
+        EXPECT_EQ(duel.loggedValue("Armour"), 1000.0f);
+        EXPECT_TRUE(battleLogged(*duel.battle, "IsFighting", "Yes"));
+        duel.ship->setUnderWater(true);
+        duel.load({{"t_rocket", 4}});
+        EXPECT_EQ(duel.combat.ugrShooting(), SLCombat::NO_COMBAT);
+        EXPECT_EQ(duel.loaded("t_rocket"), 4.0f);
     }
 }
