@@ -451,3 +451,59 @@ TEST(SLAirShipCombat, rocketsAreFiredWholeEntryByEntry)
         EXPECT_EQ(duel.loaded("t_rocket"), 4.0f);
     }
 }
+
+TEST(SLAirShipCombat, anAttackLogsEachPhasesStepsInOrder)
+{
+    const std::vector<std::string> head = {"[SLAirShipCombat::combat()", "CurrentTime", "Aggressor", "AggrHealth",
+                                           "Target", "AggrExp", "TargExp", "TargManoeuvre", "UnderWater"};
+    const std::vector<std::string> end = {"TotalDamage", "TotalAADamage", "Result", "]"};
+    struct Case
+    {
+        const char* type;
+        const char* weapon;
+        std::vector<std::string> opening;
+    };
+    const Case cases[] = {
+        {"TorpedoBomber", "t_torpedo", {"[torpedo()", "Distance", "Torpedo", "HitProb", "Hit"}},
+        {"MediumBomber", "t_bomb",
+         {"[bombing()", "Type", "Distance", "HitProb", "DeckArmour", "[t_bomb", "BombCount", "Hits"}},
+        {"DiveBomber", "t_rocket",
+         {"[ugrShooting()", "Distance", "TargEpr", "Armour", "[t_rocket", "RocketCount", "Mat", "HitProb", "Hits"}},
+    };
+    for (const std::uint32_t seed : AIR_SHIP_SEEDS)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.type) + " seed " + std::to_string(seed));
+            SLAirShipDuel duel(c.type);
+            duel.load({{c.weapon, 2}});
+            openBattleLog(*duel.battle);
+            OgreExt::Math::buildRandTable(seed);
+            const int result = duel.combat.combat(duel.aircraft, duel.ship);
+            std::vector<std::string> want = head;
+            want.insert(want.end(), c.opening.begin(), c.opening.end());
+            const bool hit = duel.loggedValue("Hits") > 0.0f || battleLogged(*duel.battle, "Hit", "true");
+            const bool magazine = duel.logged("AmmoStorageHit");
+            if (magazine)
+                EXPECT_TRUE(result == SLCombat::TARGET_DESTROYED && duel.ship->getHealth() <= 0.0f);
+            if (hit && std::string(c.weapon) != "t_torpedo")
+                want.push_back("MaxArmourPiercing");
+            if (magazine)
+                want.push_back("AmmoStorageHit");
+            else if (hit && std::string(c.weapon) == "t_torpedo")
+                want.insert(want.end(), {"Damage", "FireDamage"});
+            else if (hit)
+            {
+                const bool deck = duel.logged("DeckAADamage");
+                const bool bomb = std::string(c.weapon) == "t_bomb";
+                want.push_back(deck ? "DeckAADamage" : bomb ? "ArmourPiercingDamage" : "Damage");
+                want.push_back(deck ? "DeckFireDamage" : "FireDamage");
+            }
+            if (std::string(c.weapon) != "t_torpedo")
+                want.push_back("]");
+            if (std::string(c.weapon) != "t_torpedo" && !magazine)
+                want.push_back("IsFighting");
+            want.push_back("]");
+            want.insert(want.end(), end.begin(), end.end());
+            EXPECT_EQ(loggedNames(*duel.battle), want);
+        }
+}
