@@ -42,8 +42,8 @@ struct SLAirShipDuel
 {
     using UnitRef = SharedRef<SLUnit>;
 
-    explicit SLAirShipDuel(const std::string& typeName = "Bomber")
-        : a(formed(SLBattleWorld::FIRST, CRUISER, typeName)), b(formed(1, AIR_SHIP_PLANE, typeName)),
+    explicit SLAirShipDuel(const std::string& typeName = "Bomber", const std::string& model = "")
+        : a(formed(SLBattleWorld::FIRST, CRUISER, typeName)), b(formed(1, renamed(model).c_str(), typeName)),
           battle(std::make_unique<SLBattle>(0, a.getId(), b.getId())), combat(*battle->airShipCombat),
           ship(world.get(a.getAllUnits().at(0))), aircraft(world.get(b.getAllUnits().at(0)))
     {
@@ -53,6 +53,17 @@ struct SLAirShipDuel
     SLAirShipDuel(const SLAirShipDuel&) = delete;
     SLAirShipDuel& operator=(const SLAirShipDuel&) = delete;
 
+    // The sample aircraft under another model name, when one is given.
+    std::string renamed(const std::string& model)
+    {
+        if (model.empty())
+            return AIR_SHIP_PLANE;
+        const ObjectAttributeRef planes = getChildObject(world.host.params, "Airplanes", false);
+        planes->renameChild("SampleHeavyBomber", model);
+        setAirShipParam(world, "Airplanes." + model + ".Prototype.FullModName", ATTR_STRING,
+                        "Airplanes." + model + ".Prototype");
+        return "Airplanes." + model;
+    }
     SLFormation& formed(std::uint8_t player, const char* model, const std::string& typeName)
     {
         if (!described)
@@ -160,8 +171,11 @@ TEST(SLAirShipCombat, theAircraftsTypeDecidesWhichPhasesItTries)
         // after the one that engaged.
         const char* untouched;
         const char* spent;
+        const char* model = "";
     };
     const Case cases[] = {
+        {"MediumBomber", {{"t_rocket", 4}}, true, "", "t_rocket", "B-25-AT"},
+        {"MediumBomber", {{"t_bomb", 2}, {"t_rocket", 4}}, true, "t_rocket", "t_bomb", "B-25-AT"},
         {"TorpedoBomber", {}, false, "", ""},
         {"TorpedoBomber", {{"t_torpedo", 1}, {"t_bomb", 2}}, true, "t_bomb", "t_torpedo"},
         {"TorpedoBomber", {{"t_bomb", 2}}, true, "", "t_bomb"},
@@ -177,7 +191,7 @@ TEST(SLAirShipCombat, theAircraftsTypeDecidesWhichPhasesItTries)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.type) + " seed " + std::to_string(seed));
-            SLAirShipDuel duel(c.type);
+            SLAirShipDuel duel(c.type, c.model);
             duel.load(c.stock);
             const float health = duel.ship->getHealth();
             OgreExt::Math::buildRandTable(seed);
