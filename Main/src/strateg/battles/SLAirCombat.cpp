@@ -121,13 +121,7 @@ void SLAirCombat::describeEngagement(const SharedRef<SLUnit>& aggressor, const S
 void SLAirCombat::logEngagement() const
 {
     const int level = logDepth + 1;
-    battle.writeXmlObject(logDepth, "SLAirCombat::combat()");
-    logValue(level, "CurrentTime", battleTimeText());
-    logValue(level, "Aggressor", combatUnitName(*attacker));
-    logValue(level, "AggrHealth", attacker->getHealth());
-    logValue(level, "Target", combatUnitName(*target));
-    logValue(level, "AggrExp", attackerExperience);
-    logValue(level, "TargExp", targetExperience);
+    logCombatants("SLAirCombat::combat()");
     logValue(level, "TargEpr", targetEpr);
     logValue(level, "TargManoeuvre", targetManoeuvres);
 }

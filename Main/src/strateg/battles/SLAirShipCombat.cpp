@@ -17,7 +17,6 @@ namespace
 {
 const char* const AIR_SHIP_LOG = "SLAirShipCombat::combat";
 constexpr float AIR_SHIP_KMH_TO_MS = 0.2777778f;
-constexpr float AIR_SHIP_KNOTS = 0.5144445f;
 constexpr double AIR_SHIP_PI = 3.141592653589793;
 constexpr float AIR_SHIP_HALF_PI = 1.5707964f;
 // A cosine or sine this close to nothing leaves the ship no extent there.
@@ -111,17 +110,7 @@ void SLAirShipCombat::describeAttack(const SharedRef<SLUnit>& aircraft, const Sh
     attackerSpeed = flier.maxSpeed * AIR_SHIP_KMH_TO_MS;
     attackerExperience = crewExperience(*aircraft);
     attackerLoadout = aircraft->getLoadout();
-    targetTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(ship->getUnitTypeNumber()) : "";
-    targetExperience = crewExperience(*ship);
-    targetSpeed = profile.maxSpeed * AIR_SHIP_KNOTS;
-    targetLength = float(profile.length);
-    targetWidth = float(profile.width);
-    fireRisk = profile.fireRisk;
-    const std::int32_t fullCrew = ship->getCrewSize();
-    crewFraction = fullCrew > 0 ? float(ship->getMen().getKindCount(ship->getCrewKind())) / float(fullCrew) : 1.0f;
-    armourDeck = float(profile.hullArmorTop);
-    armourSide = float(profile.hullArmorSide);
-    targetEpr = profile.epr * 2.0f;
+    describeShipTarget(*ship, profile);
     accuracy = 0.02f;
     targetManoeuvres = OgreExt::Math::UnitRandom() < 1.0f - 0.9f / targetExperience;
     impactAngle = OgreExt::Math::UnitRandom() < 0.025f * attackerExperience * attackerExperience ? 0.0f
@@ -132,13 +121,7 @@ void SLAirShipCombat::describeAttack(const SharedRef<SLUnit>& aircraft, const Sh
 void SLAirShipCombat::logAttack() const
 {
     const int level = logDepth + 1;
-    battle.writeXmlObject(logDepth, "SLAirShipCombat::combat()");
-    logValue(level, "CurrentTime", battleTimeText());
-    logValue(level, "Aggressor", combatUnitName(*attacker));
-    logValue(level, "AggrHealth", attacker->getHealth());
-    logValue(level, "Target", combatUnitName(*target));
-    logValue(level, "AggrExp", attackerExperience);
-    logValue(level, "TargExp", targetExperience);
+    logCombatants("SLAirShipCombat::combat()");
     logValue(level, "TargManoeuvre", targetManoeuvres);
     logValue(level, "UnderWater", target->isUnderWater());
 }

@@ -12,6 +12,7 @@
 #include "SLMen.h"
 #include "SLPlayer.h"
 #include "SLUnit.h"
+#include "SLUnitManager.h"
 
 #include <OgreStringConverter.h>
 
@@ -204,6 +205,33 @@ float SLCombat::ammoDispersion(const ObjectAttributeRef& ammo, const std::string
             miss += combatTorpedoEvasion(*this, torpedoSpeed);
     }
     return hitProbability(static_cast<float>(miss), static_cast<float>(spread), targetEpr);
+}
+
+void SLCombat::describeShipTarget(const SLUnit& ship, const SLUnitProfile& profile)
+{
+    targetExperience = crewExperience(ship);
+    targetSpeed = profile.maxSpeed * 0.5144445f;
+    targetEpr = profile.epr * 2.0f;
+    targetLength = float(profile.length);
+    targetWidth = float(profile.width);
+    fireRisk = profile.fireRisk;
+    const std::int32_t fullCrew = ship.getCrewSize();
+    crewFraction = fullCrew > 0 ? float(ship.getMen().getKindCount(ship.getCrewKind())) / float(fullCrew) : 1.0f;
+    armourDeck = float(profile.hullArmorTop);
+    armourSide = float(profile.hullArmorSide);
+    targetTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(ship.getUnitTypeNumber()) : std::string();
+}
+
+void SLCombat::logCombatants(const char* block) const
+{
+    const int level = logDepth + 1;
+    battle.writeXmlObject(logDepth, block);
+    logValue(level, "CurrentTime", battleTimeText());
+    logValue(level, "Aggressor", combatUnitName(*attacker));
+    logValue(level, "AggrHealth", attacker->getHealth());
+    logValue(level, "Target", combatUnitName(*target));
+    logValue(level, "AggrExp", attackerExperience);
+    logValue(level, "TargExp", targetExperience);
 }
 
 void SLCombat::logValue(int level, const std::string& key, const std::string& value) const

@@ -11,6 +11,7 @@ class CargoHold;
 class SLBattle;
 class SLCombat;
 class SLUnit;
+struct SLUnitProfile;
 
 // The game-parameter table of that name; null without one.
 ObjectAttributeRef battleGameParam(const char* name);
@@ -78,6 +79,12 @@ public:
     float ammoDispersion(const ObjectAttributeRef& ammo, const std::string& code);
     // The magazine went up: the target sinks.
     int sinkTarget();
+
+    // The ship's description as a target, from its profile and its crew.
+    void describeShipTarget(const SLUnit& ship, const SLUnitProfile& profile);
+    // Opens the engagement's block in the battle's log with when it happens
+    // and who fights it.
+    void logCombatants(const char* block) const;
 
     // One "key....value" line of the battle's log, when it keeps one.
     void logValue(int level, const std::string& key, const std::string& value) const;

@@ -194,13 +194,7 @@ bool SLShipAirCombat::armedProfile(const std::map<std::string, float>& stock, in
 void SLShipAirCombat::logEngagement() const
 {
     const int level = logDepth + 1;
-    battle.writeXmlObject(logDepth, "SLShipAirCombat::combat()");
-    logValue(level, "CurrentTime", battleTimeText());
-    logValue(level, "Aggressor", combatUnitName(*attacker));
-    logValue(level, "AggrHealth", attacker->getHealth());
-    logValue(level, "Target", combatUnitName(*target));
-    logValue(level, "AggrExp", attackerExperience);
-    logValue(level, "TargExp", targetExperience);
+    logCombatants("SLShipAirCombat::combat()");
     logValue(level, "TargArmour", targetArmour);
     logValue(level, "Distance", attackDistance);
     logValue(level, "SoprDlit", trackingTime);

@@ -82,19 +82,9 @@ void SLShipCombat::describeTarget(const SharedRef<SLUnit>& aggressor, const Shar
 {
     const SLUnitProfile& profile = battle.getUnitProfile(victim);
     attackerExperience = crewExperience(*aggressor);
-    targetExperience = crewExperience(*victim);
-    targetSpeed = profile.maxSpeed * SHIP_KNOTS;
-    targetEpr = profile.epr * 2.0f;
-    targetLength = float(profile.length);
-    targetWidth = float(profile.width);
-    fireRisk = profile.fireRisk;
-    const std::int32_t fullCrew = victim->getCrewSize();
-    crewFraction = fullCrew > 0 ? float(victim->getMen().getKindCount(victim->getCrewKind())) / float(fullCrew) : 1.0f;
-    armourDeck = float(profile.hullArmorTop);
-    armourSide = float(profile.hullArmorSide);
+    describeShipTarget(*victim, profile);
     const std::string none;
     attackerTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(aggressor->getUnitTypeNumber()) : none;
-    targetTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(victim->getUnitTypeNumber()) : none;
     targetManoeuvres = OgreExt::Math::UnitRandom() < 1.0f - 0.9f / targetExperience;
     const ObjectAttributeRef director =
         shipParam(aimSystemsParams, getStringAttribute(aggressor->getModification(), "MainGunControl", ""));
