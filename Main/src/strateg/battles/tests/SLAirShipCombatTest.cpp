@@ -521,3 +521,21 @@ TEST(SLAirShipCombat, anAttackLogsEachPhasesStepsInOrder)
             EXPECT_EQ(loggedNames(*duel.battle), want);
         }
 }
+
+TEST(SLAirShipCombat, aTorpedoHitsDamageIsItsImpactAndExplosionPlusFire)
+{
+    for (const std::uint32_t seed : AIR_SHIP_SEEDS)
+        for (const float factor : {1.0f, 2.25f})
+        {
+            SCOPED_TRACE(std::to_string(seed) + " factor " + std::to_string(factor));
+            SLAirShipDuel duel;
+            duel.aimBombs(10.0f);
+            duel.combat.explosiveFactor = factor;
+            openBattleLog(*duel.battle);
+            ASSERT_GE(findDraw(seed, [](float draw) { return draw >= 0.01f; }), 0);
+            EXPECT_EQ(duel.combat.torpedoHit(200.0f, 800.0f, 20), SLCombat::TARGET_NOT_DESTROYED);
+            const double hull = 20.0 * 20.0 * 800.0 * 5e-7 + 200.0 * factor * 4.6;
+            EXPECT_NEAR(duel.loggedValue("Damage"), hull, 1e-3 * hull);
+            EXPECT_NEAR(duel.combat.damage, hull + duel.loggedValue("FireDamage"), 1e-3 * hull);
+        }
+}
