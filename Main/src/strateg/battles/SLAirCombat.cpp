@@ -121,13 +121,7 @@ void SLAirCombat::describeEngagement(const SharedRef<SLUnit>& aggressor, const S
 void SLAirCombat::logEngagement() const
 {
     const int level = logDepth + 1;
-    battle.writeXmlObject(logDepth, "SLAirCombat::combat()");
-    logValue(level, "CurrentTime", battleTimeText());
-    logValue(level, "Aggressor", combatUnitName(*attacker));
-    logValue(level, "AggrHealth", attacker->getHealth());
-    logValue(level, "Target", combatUnitName(*target));
-    logValue(level, "AggrExp", attackerExperience);
-    logValue(level, "TargExp", targetExperience);
+    logCombatants("SLAirCombat::combat()");
     logValue(level, "TargEpr", targetEpr);
     logValue(level, "TargManoeuvre", targetManoeuvres);
 }
@@ -204,7 +198,7 @@ bool SLAirCombat::attackSucceeds()
     {
         const ObjectAttributeRef& type = attacker->getTypeNode();
         const std::string name = type ? type->getName() : std::string("?");
-        reportOnce("MaxSpeed." + name, "Fighter type " + name + " has no MaxSpeed: it attacks at the base chance");
+        reportOnce(AIR_COMBAT_LOG, "MaxSpeed." + name, "Fighter type " + name + " has no MaxSpeed: it attacks at the base chance");
     }
     return OgreExt::Math::UnitRandom() < chance;
 }
@@ -212,7 +206,7 @@ bool SLAirCombat::attackSucceeds()
 std::string SLAirCombat::chooseMissile()
 {
     for (const auto& [name, amount] : attacker->getLoadout()->getLoadedAmounts())
-        if (amount >= 1.0f && isAirMissileCode(ammoNameLastPart(name)) && requiredEntry(ammosParams, "Ammos", name))
+        if (amount >= 1.0f && isAirMissileCode(ammoNameLastPart(name)) && requiredEntry(ammosParams, "Ammos", name, AIR_COMBAT_LOG))
             return name;
     return std::string();
 }
@@ -344,7 +338,7 @@ int SLAirCombat::ugrShooting()
     const std::int32_t count = loadout ? loadout->findAirRockets(name) : 0;
     if (count <= 0)
         return NO_COMBAT;
-    const ObjectAttributeRef rocket = requiredEntry(ammosParams, "Ammos", name);
+    const ObjectAttributeRef rocket = requiredEntry(ammosParams, "Ammos", name, AIR_COMBAT_LOG);
     if (!rocket)
         return NO_COMBAT;
     const auto [direct, splinters] = rocketHitExpectation(name, count);
@@ -395,7 +389,7 @@ int SLAirCombat::gunShooting()
 bool SLAirCombat::fireGun(const std::string& gun, std::int32_t count, float distance, float speedTerm,
                           float baseTime)
 {
-    const ObjectAttributeRef rifle = requiredEntry(riflesParams, "Rifles", gun);
+    const ObjectAttributeRef rifle = requiredEntry(riflesParams, "Rifles", gun, AIR_COMBAT_LOG);
     if (!rifle)
         return false;
     std::string ammoName = getStringAttribute(rifle, "ArmPiercing", "");
@@ -403,7 +397,7 @@ bool SLAirCombat::fireGun(const std::string& gun, std::int32_t count, float dist
         ammoName = getStringAttribute(rifle, "Fire", "");
     if (ammoName.empty())
         return false;
-    const ObjectAttributeRef ammo = requiredEntry(ammosParams, "Ammos", ammoName);
+    const ObjectAttributeRef ammo = requiredEntry(ammosParams, "Ammos", ammoName, AIR_COMBAT_LOG);
     if (!ammo)
         return false;
     const float miss = OgreExt::Math::UnitRandom() * (distance / attackerExperience) * 0.099999994f;
@@ -450,22 +444,4 @@ void SLAirCombat::scoreGunHits(std::int32_t hitCount, const ObjectAttributeRef& 
     if (ammoArmourPenetration(float(speed), ammo) > 2.0f * targetArmour)
         armourHits += hitCount;
     logValue(logDepth + 3, "Damage", dealt);
-}
-
-ObjectAttributeRef SLAirCombat::requiredEntry(const ObjectAttributeRef& table, const char* tableName,
-                                              const std::string& name)
-{
-    const ObjectAttributeRef entry = airChild(table, name);
-    if (!entry)
-    {
-        const std::string path = std::string(tableName) + "." + name;
-        reportOnce(path, "Game parameter " + path + " is missing: the weapon that needs it holds fire");
-    }
-    return entry;
-}
-
-void SLAirCombat::reportOnce(const std::string& what, const std::string& message)
-{
-    if (mReported.insert(what).second)
-        logError(AIR_COMBAT_LOG, message);
 }

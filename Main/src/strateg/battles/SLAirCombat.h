@@ -4,7 +4,6 @@
 #include "SharedRef.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -63,12 +62,6 @@ private:
     // The gun's shots; false when it did not fire.
     bool fireGun(const std::string& gun, std::int32_t count, float distance, float speedTerm, float baseTime);
     void scoreGunHits(std::int32_t hitCount, const ObjectAttributeRef& ammo);
-    // The game-parameter entry `name` of `table`; null, with one error in the
-    // battle's life naming it, when it is missing.
-    ObjectAttributeRef requiredEntry(const ObjectAttributeRef& table, const char* tableName, const std::string& name);
-    void reportOnce(const std::string& what, const std::string& message);
-
-    std::set<std::string> mReported;
 };
 
 // The gun shots of `weight` kg each that both the hold's "Ammo" and the

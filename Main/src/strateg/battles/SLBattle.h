@@ -2,6 +2,7 @@
 
 #include "ObjectAttribute.h"
 #include "SLAirCombat.h"
+#include "SLAirShipCombat.h"
 #include "SLCombat.h"
 #include "SLShipAirCombat.h"
 #include "SLShipCombat.h"

@@ -2,6 +2,7 @@
 
 #include "CargoHold.h"
 #include "CombatRules.h"
+#include "Log.h"
 #include "OgreExt/EngineUtil.h"
 #include "OgreExt/Math.h"
 #include "SLBattle.h"
@@ -11,6 +12,7 @@
 #include "SLMen.h"
 #include "SLPlayer.h"
 #include "SLUnit.h"
+#include "SLUnitManager.h"
 
 #include <OgreStringConverter.h>
 
@@ -205,6 +207,33 @@ float SLCombat::ammoDispersion(const ObjectAttributeRef& ammo, const std::string
     return hitProbability(static_cast<float>(miss), static_cast<float>(spread), targetEpr);
 }
 
+void SLCombat::describeShipTarget(const SLUnit& ship, const SLUnitProfile& profile)
+{
+    targetExperience = crewExperience(ship);
+    targetSpeed = profile.maxSpeed * 0.5144445f;
+    targetEpr = profile.epr * 2.0f;
+    targetLength = float(profile.length);
+    targetWidth = float(profile.width);
+    fireRisk = profile.fireRisk;
+    const std::int32_t fullCrew = ship.getCrewSize();
+    crewFraction = fullCrew > 0 ? float(ship.getMen().getKindCount(ship.getCrewKind())) / float(fullCrew) : 1.0f;
+    armourDeck = float(profile.hullArmorTop);
+    armourSide = float(profile.hullArmorSide);
+    targetTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(ship.getUnitTypeNumber()) : std::string();
+}
+
+void SLCombat::logCombatants(const char* block) const
+{
+    const int level = logDepth + 1;
+    battle.writeXmlObject(logDepth, block);
+    logValue(level, "CurrentTime", battleTimeText());
+    logValue(level, "Aggressor", combatUnitName(*attacker));
+    logValue(level, "AggrHealth", attacker->getHealth());
+    logValue(level, "Target", combatUnitName(*target));
+    logValue(level, "AggrExp", attackerExperience);
+    logValue(level, "TargExp", targetExperience);
+}
+
 void SLCombat::logValue(int level, const std::string& key, const std::string& value) const
 {
     battle.writeXmlComment(level, key, value, COMBAT_LOG_WIDTH);
@@ -223,4 +252,41 @@ void SLCombat::logValue(int level, const std::string& key, std::int32_t value) c
 void SLCombat::logValue(int level, const std::string& key, bool value) const
 {
     logValue(level, key, std::string(value ? "true" : "false"));
+}
+
+ObjectAttributeRef SLCombat::requiredEntry(const ObjectAttributeRef& table, const char* tableName,
+                                           const std::string& name, const char* source)
+{
+    const ObjectAttributeRef entry =
+        table && !name.empty() ? getChildObject(table, name, false) : ObjectAttributeRef();
+    if (!entry)
+    {
+        const std::string path = std::string(tableName) + "." + name;
+        reportOnce(source, path, "Game parameter " + path + " is missing: the weapon that needs it holds fire");
+    }
+    return entry;
+}
+
+bool SLCombat::hasRequired(const ObjectAttributeRef& node, const std::string& path,
+                           std::initializer_list<const char*> keys, const char* source)
+{
+    if (!node)
+    {
+        reportOnce(source, path, "Game parameter " + path + " is missing: the weapon that needs it holds fire");
+        return false;
+    }
+    for (const char* key : keys)
+        if (!node->getChild(key))
+        {
+            const std::string missing = path + "." + key;
+            reportOnce(source, missing, "Game parameter " + missing + " is missing: the weapon that needs it holds fire");
+            return false;
+        }
+    return true;
+}
+
+void SLCombat::reportOnce(const char* source, const std::string& what, const std::string& message)
+{
+    if (mReportedData.insert(what).second)
+        logError(source, message);
 }

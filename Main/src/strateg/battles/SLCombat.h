@@ -3,12 +3,15 @@
 #include "ObjectAttribute.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <set>
 #include <string>
 
 class CargoHold;
 class SLBattle;
 class SLCombat;
 class SLUnit;
+struct SLUnitProfile;
 
 // The game-parameter table of that name; null without one.
 ObjectAttributeRef battleGameParam(const char* name);
@@ -77,6 +80,12 @@ public:
     // The magazine went up: the target sinks.
     int sinkTarget();
 
+    // The ship's description as a target, from its profile and its crew.
+    void describeShipTarget(const SLUnit& ship, const SLUnitProfile& profile);
+    // Opens the engagement's block in the battle's log with when it happens
+    // and who fights it.
+    void logCombatants(const char* block) const;
+
     // One "key....value" line of the battle's log, when it keeps one.
     void logValue(int level, const std::string& key, const std::string& value) const;
     void logValue(int level, const std::string& key, float value) const;
@@ -123,17 +132,24 @@ public:
 protected:
     // Destroyed only as one of the six kinds, which the battle owns.
     ~SLCombat() = default;
+
+    // The game-parameter entry `name` of `table`; null, with one error in the
+    // battle's life naming it, when it is missing.
+    ObjectAttributeRef requiredEntry(const ObjectAttributeRef& table, const char* tableName, const std::string& name,
+                                     const char* source);
+    // Whether `node` (named `path` in the errors) holds every key; a missing
+    // node or key is one error in the battle's life.
+    bool hasRequired(const ObjectAttributeRef& node, const std::string& path, std::initializer_list<const char*> keys,
+                     const char* source);
+    // Bad game data is reported once per battle, not at every engagement.
+    void reportOnce(const char* source, const std::string& what, const std::string& message);
+
+private:
+    std::set<std::string> mReportedData;
 };
 
 // The engagement kinds that are not fought automatically yet answer that no
 // engagement took place.
-class SLAirShipCombat final : public SLCombat
-{
-public:
-    using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
-};
-
 class SLUnitBuildingCombat final : public SLCombat
 {
 public:

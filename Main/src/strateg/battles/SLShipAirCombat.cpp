@@ -129,7 +129,7 @@ void SLShipAirCombat::setFireControl(const SLUnit& ship)
     const std::string name = getStringAttribute(ship.getModification(), "AAGunControl", "");
     if (name.empty())
         return;
-    const ObjectAttributeRef director = requiredEntry(aimSystemsParams, "AimSystems", name);
+    const ObjectAttributeRef director = requiredEntry(aimSystemsParams, "AimSystems", name, SHIP_AIR_LOG);
     if (!director)
         return;
     accuracy = getFloatAttribute(director, "BearingAccuracy", 0.0f) * 0.001f;
@@ -194,13 +194,7 @@ bool SLShipAirCombat::armedProfile(const std::map<std::string, float>& stock, in
 void SLShipAirCombat::logEngagement() const
 {
     const int level = logDepth + 1;
-    battle.writeXmlObject(logDepth, "SLShipAirCombat::combat()");
-    logValue(level, "CurrentTime", battleTimeText());
-    logValue(level, "Aggressor", combatUnitName(*attacker));
-    logValue(level, "AggrHealth", attacker->getHealth());
-    logValue(level, "Target", combatUnitName(*target));
-    logValue(level, "AggrExp", attackerExperience);
-    logValue(level, "TargExp", targetExperience);
+    logCombatants("SLShipAirCombat::combat()");
     logValue(level, "TargArmour", targetArmour);
     logValue(level, "Distance", attackDistance);
     logValue(level, "SoprDlit", trackingTime);
@@ -243,7 +237,7 @@ int SLShipAirCombat::smallAndMedGunShooting()
     const ObjectAttributeRef guns = shipAirChild(unitsGuns, std::to_string(attacker->getId()));
     if (guns)
         for (auto it = guns->childrenBegin(); it != guns->childrenEnd(); ++it)
-            if (const ObjectAttributeRef rifle = requiredEntry(riflesParams, "Rifles", it->first))
+            if (const ObjectAttributeRef rifle = requiredEntry(riflesParams, "Rifles", it->first, SHIP_AIR_LOG))
                 fireLightGun(it->first, rifle, getIntAttribute(guns, it->first, 0));
     battle.writeXmlObject(logDepth + 1, "");
     return TARGET_NOT_DESTROYED;
@@ -355,7 +349,7 @@ int SLShipAirCombat::bigGunShooting()
     const ObjectAttributeRef guns = shipAirChild(unitsGuns, std::to_string(attacker->getId()));
     if (guns)
         for (auto it = guns->childrenBegin(); it != guns->childrenEnd(); ++it)
-            if (const ObjectAttributeRef rifle = requiredEntry(riflesParams, "Rifles", it->first))
+            if (const ObjectAttributeRef rifle = requiredEntry(riflesParams, "Rifles", it->first, SHIP_AIR_LOG))
                 fireBigGun(it->first, rifle, getIntAttribute(guns, it->first, 0), proximity);
     battle.writeXmlObject(logDepth + 1, "");
     return TARGET_NOT_DESTROYED;
@@ -454,7 +448,7 @@ int SLShipAirCombat::samShooting()
     const std::int32_t launchers = launcherCount(getStringAttribute(attacker->getModification(), "SuperRifles", ""));
     if (launchers == 0)
         return NO_COMBAT;
-    const ObjectAttributeRef launcher = requiredEntry(riflesParams, "Rifles", SAM_LAUNCHER);
+    const ObjectAttributeRef launcher = requiredEntry(riflesParams, "Rifles", SAM_LAUNCHER, SHIP_AIR_LOG);
     if (!launcher || std::min(std::int32_t(randomRound(aaReadiness)), std::min(launchers, 1)) <= 0)
         return NO_COMBAT;
     const std::string name = chooseMissile(launcher);
@@ -520,22 +514,4 @@ void SLShipAirCombat::missileBurst(const std::string& code, float mass, bool eva
     logValue(level, "DistPodr", float(distance));
     logValue(level, "SplintersHits", splinters);
     logValue(level, "SplintersDamage", dealt);
-}
-
-ObjectAttributeRef SLShipAirCombat::requiredEntry(const ObjectAttributeRef& table, const char* tableName,
-                                                  const std::string& name)
-{
-    const ObjectAttributeRef entry = shipAirChild(table, name);
-    if (!entry)
-    {
-        const std::string path = std::string(tableName) + "." + name;
-        reportOnce(path, "Game parameter " + path + " is missing: the ship's anti-aircraft fire does without it");
-    }
-    return entry;
-}
-
-void SLShipAirCombat::reportOnce(const std::string& what, const std::string& message)
-{
-    if (mReported.insert(what).second)
-        logError(SHIP_AIR_LOG, message);
 }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 
 // A ship's anti-aircraft fire at one aircraft: small and medium guns close
@@ -83,10 +82,4 @@ private:
     void missileBurst(const std::string& code, float mass, bool evading);
     std::string chooseMissile(const ObjectAttributeRef& launcher) const;
     bool proximityFuses() const;
-    // The game-parameter entry `name` of `table`; null, with one error in
-    // the battle's life naming it, when it is missing.
-    ObjectAttributeRef requiredEntry(const ObjectAttributeRef& table, const char* tableName, const std::string& name);
-    void reportOnce(const std::string& what, const std::string& message);
-
-    std::set<std::string> mReported;
 };

@@ -82,19 +82,9 @@ void SLShipCombat::describeTarget(const SharedRef<SLUnit>& aggressor, const Shar
 {
     const SLUnitProfile& profile = battle.getUnitProfile(victim);
     attackerExperience = crewExperience(*aggressor);
-    targetExperience = crewExperience(*victim);
-    targetSpeed = profile.maxSpeed * SHIP_KNOTS;
-    targetEpr = profile.epr * 2.0f;
-    targetLength = float(profile.length);
-    targetWidth = float(profile.width);
-    fireRisk = profile.fireRisk;
-    const std::int32_t fullCrew = victim->getCrewSize();
-    crewFraction = fullCrew > 0 ? float(victim->getMen().getKindCount(victim->getCrewKind())) / float(fullCrew) : 1.0f;
-    armourDeck = float(profile.hullArmorTop);
-    armourSide = float(profile.hullArmorSide);
+    describeShipTarget(*victim, profile);
     const std::string none;
     attackerTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(aggressor->getUnitTypeNumber()) : none;
-    targetTypeName = theSLUnitManager ? theSLUnitManager->getTypeName(victim->getUnitTypeNumber()) : none;
     targetManoeuvres = OgreExt::Math::UnitRandom() < 1.0f - 0.9f / targetExperience;
     const ObjectAttributeRef director =
         shipParam(aimSystemsParams, getStringAttribute(aggressor->getModification(), "MainGunControl", ""));
@@ -148,7 +138,7 @@ int SLShipCombat::fireGunKind(const std::string& gun, std::int32_t count, const 
     const std::int32_t guns = randomRound(float(count) * readiness);
     if (!rifle || guns <= 0 || getFloatAttribute(rifle, "Range", 0.0f) * 1000.0f < distance)
         return NO_COMBAT;
-    if (!hasRequired(rifle, "Rifles." + gun, {"Caliber"}))
+    if (!hasRequired(rifle, "Rifles." + gun, {"Caliber"}, SHIP_SHOOTING_LOG))
         return NO_COMBAT;
     const float calibre = shipNumber(rifle, "Caliber");
     const int result = calibre >= 7.0f && calibre <= 500.0f ? fireGuns(gun, rifle, guns, codes)
@@ -162,12 +152,12 @@ int SLShipCombat::fireGuns(const std::string& gun, const ObjectAttributeRef& rif
 {
     if (attacker->isUnderWater() || target->isUnderWater())
         return NO_COMBAT;
-    if (!hasRequired(targetTypeEntry(), "UnitsType." + targetTypeName, {"AmmoWH"}))
+    if (!hasRequired(targetTypeEntry(), "UnitsType." + targetTypeName, {"AmmoWH"}, SHIP_SHOOTING_LOG))
         return NO_COMBAT;
     const ObjectAttributeRef shell = shellFor(rifle, codes);
     CargoHold* hold = attacker->getCargoHold();
-    if (!shell || !hold || !hasRequired(rifle, "Rifles." + gun, {"ROF", "AmmoWeight", "StartSpeed"})
-        || !hasRequired(shell, "Ammos." + shell->getName(), {"Weight", "WeightExplosive", "WarHeadTyp"}))
+    if (!shell || !hold || !hasRequired(rifle, "Rifles." + gun, {"ROF", "AmmoWeight", "StartSpeed"}, SHIP_SHOOTING_LOG)
+        || !hasRequired(shell, "Ammos." + shell->getName(), {"Weight", "WeightExplosive", "WarHeadTyp"}, SHIP_SHOOTING_LOG))
         return NO_COMBAT;
     const float miss = OgreExt::Math::UnitRandom() * (accuracy / attackerExperience) * distance * 5.0f;
     const float spread = getFloatAttribute(rifle, "Dispersion", 10.0f) * 0.001f * distance * SHIP_THIRD;
@@ -252,13 +242,13 @@ int SLShipCombat::torpedoShooting(const std::string& gun, const ObjectAttributeR
         if (name.empty() && hold->getCount("Ammos", listed) > 0)
             name = listed;
     const ObjectAttributeRef torpedo = shipParam(ammosParams, name);
-    if (name.empty() || !hasRequired(tube, "Rifles." + gun, {"ROF"})
-        || !hasRequired(torpedo, "Ammos." + name, {"MaxSpeed", "Weight", "WeightExplosive"}))
+    if (name.empty() || !hasRequired(tube, "Rifles." + gun, {"ROF"}, SHIP_SHOOTING_LOG)
+        || !hasRequired(torpedo, "Ammos." + name, {"MaxSpeed", "Weight", "WeightExplosive"}, SHIP_SHOOTING_LOG))
         return NO_COMBAT;
     const std::int32_t torpedoSpeed = getIntAttribute(torpedo, "MaxSpeed", 0);
     if (torpedoSpeed <= 0)
     {
-        reportOnce("Ammos." + name + ".MaxSpeed", "Torpedo " + name + " has no speed and is never launched");
+        reportOnce(SHIP_SHOOTING_LOG, "Ammos." + name + ".MaxSpeed", "Torpedo " + name + " has no speed and is never launched");
         return NO_COMBAT;
     }
     const double extraLength = ammoNameLastPart(name) == "I" ? 10.0 : 0.0;
@@ -304,7 +294,7 @@ bool SLShipCombat::torpedoReloaded(const std::string& gun, const ObjectAttribute
     const float rate = shipNumber(tube, "ROF");
     if (rate <= 0.0f)
     {
-        reportOnce("Rifles." + gun + ".ROF", "Torpedo tube " + gun + " has a rate of fire of 0 and never reloads");
+        reportOnce(SHIP_SHOOTING_LOG, "Rifles." + gun + ".ROF", "Torpedo tube " + gun + " has a rate of fire of 0 and never reloads");
         return false;
     }
     const std::int32_t now = currentBattleMinute();
@@ -331,8 +321,8 @@ int SLShipCombat::deepBombing(const std::string& gun, const ObjectAttributeRef& 
     CargoHold* hold = attacker->getCargoHold();
     const std::string chargeName = getStringAttribute(launcher, "Ammo", "");
     const ObjectAttributeRef charge = shipParam(ammosParams, chargeName);
-    if (count <= 0 || !hold || !hasRequired(launcher, "Rifles." + gun, {"ROF", "AmmoWeight"})
-        || !hasRequired(charge, "Ammos." + chargeName, {"WeightExplosive"}))
+    if (count <= 0 || !hold || !hasRequired(launcher, "Rifles." + gun, {"ROF", "AmmoWeight"}, SHIP_SHOOTING_LOG)
+        || !hasRequired(charge, "Ammos." + chargeName, {"WeightExplosive"}, SHIP_SHOOTING_LOG))
         return NO_COMBAT;
     const float chargeWeight = shipNumber(launcher, "AmmoWeight") * 0.001f;
     const std::int32_t charges =
@@ -403,28 +393,4 @@ std::vector<std::string> SLShipCombat::targetAmmoCodes() const
 ObjectAttributeRef SLShipCombat::targetTypeEntry() const
 {
     return shipParam(battleGameParam("UnitsType"), targetTypeName);
-}
-
-bool SLShipCombat::hasRequired(const ObjectAttributeRef& node, const std::string& path,
-                               std::initializer_list<const char*> keys)
-{
-    if (!node)
-    {
-        reportOnce(path, "Game parameter " + path + " is missing: what needs it holds fire");
-        return false;
-    }
-    for (const char* key : keys)
-        if (!node->getChild(key))
-        {
-            const std::string missing = path + "." + key;
-            reportOnce(missing, "Game parameter " + missing + " is missing: what needs it holds fire");
-            return false;
-        }
-    return true;
-}
-
-void SLShipCombat::reportOnce(const std::string& what, const std::string& message)
-{
-    if (mReported.insert(what).second)
-        logError(SHIP_SHOOTING_LOG, message);
 }

@@ -4,8 +4,6 @@
 #include "SharedRef.h"
 
 #include <cstdint>
-#include <initializer_list>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -63,11 +61,4 @@ private:
     ObjectAttributeRef shellFor(const ObjectAttributeRef& rifle, const std::vector<std::string>& codes) const;
     std::vector<std::string> targetAmmoCodes() const;
     ObjectAttributeRef targetTypeEntry() const;
-    // False, with one error in the battle's life naming the first missing
-    // entry, when `node` (at `path`) lacks any of the keys.
-    bool hasRequired(const ObjectAttributeRef& node, const std::string& path,
-                     std::initializer_list<const char*> keys);
-    void reportOnce(const std::string& what, const std::string& message);
-
-    std::set<std::string> mReported;
 };

@@ -76,6 +76,25 @@ inline float battleLoggedValue(const SLBattle& battle, const std::string& key)
     return std::nanf("");
 }
 
+// The block and entry names of the battle's log in order: "[name" opens a
+// block, "]" closes one.
+inline std::vector<std::string> loggedNames(const SLBattle& battle)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : battleLogLines(battle))
+    {
+        const std::size_t block = line.find("<obj name = \"");
+        const std::size_t comment = line.find("<!--");
+        if (block != std::string::npos)
+            names.push_back("[" + line.substr(block + 13, line.rfind('"') - block - 13));
+        else if (comment != std::string::npos)
+            names.push_back(line.substr(comment + 4, line.find('.', comment + 4) - comment - 4));
+        else if (line.find("</obj>") != std::string::npos)
+            names.push_back("]");
+    }
+    return names;
+}
+
 // The next `count` draws of the synchronised table from where the seed puts
 // it; the table is put back there.
 inline std::vector<float> peekDraws(std::uint32_t seed, int count)

@@ -462,24 +462,6 @@ void readyCrews(SLShipAirDuel& duel)
     pilots.removeFromKind(pilotKind, pilots.getKindCount(pilotKind), true);
     pilots.addMen(pilotKind, 0, 4, 0.5f);
 }
-
-// The blocks and keys an engagement wrote, in order.
-std::vector<std::string> loggedNames(const SLBattle& battle)
-{
-    std::vector<std::string> names;
-    for (const std::string& line : battleLogLines(battle))
-    {
-        const std::size_t block = line.find("<obj name = \"");
-        const std::size_t comment = line.find("<!--");
-        if (block != std::string::npos)
-            names.push_back("[" + line.substr(block + 13, line.rfind('"') - block - 13));
-        else if (comment != std::string::npos)
-            names.push_back(line.substr(comment + 4, line.find('.', comment + 4) - comment - 4));
-        else if (line.find("</obj>") != std::string::npos)
-            names.push_back("]");
-    }
-    return names;
-}
 }
 
 TEST(SLShipAirCombat, anEngagementLogsItsStepsInOrder)
