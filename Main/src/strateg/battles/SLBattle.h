@@ -3,6 +3,7 @@
 #include "ObjectAttribute.h"
 #include "SLAirCombat.h"
 #include "SLAirShipCombat.h"
+#include "SLBuildingUnitCombat.h"
 #include "SLCombat.h"
 #include "SLShipAirCombat.h"
 #include "SLShipCombat.h"

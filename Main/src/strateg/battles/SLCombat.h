@@ -175,13 +175,3 @@ private:
     float mRange = 0.0f;
     bool mFixed = false;
 };
-
-class SLBuildingUnitCombat final : public SLCombat
-{
-public:
-    using SLCombat::SLCombat;
-    int combat(SLUnit&, SLUnit&) { return NO_COMBAT; }
-    void noteGunRange(float range) { openingRange.noteGunRange(range); }
-
-    SLOpeningRange openingRange;
-};

@@ -228,6 +228,14 @@ void SLMen::updateExperience()
     mCommonExp /= float(mTotal);
 }
 
+float SLMen::getExperienceTotal() const
+{
+    float total = 0.0f;
+    for (float experience : mCommonExpInKind)
+        total += experience;
+    return total;
+}
+
 float SLMen::getExperience(int kind) const
 {
     float weighted = 0.0f;

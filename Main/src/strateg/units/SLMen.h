@@ -46,6 +46,8 @@ public:
     void setExpModificator(float value) { mExpModificator = value; }
     float getCommonExp() const { return mCommonExp; }
     float getCommonExpInKind(int kind) const { return mCommonExpInKind.at(kind); }
+    // The experience points of every kind added up, not their mean.
+    float getExperienceTotal() const;
     std::int32_t getTotalInKind(int kind) const { return getKindCount(kind); }
 
     // Both keep the mood between 0.01 and 1.
