@@ -612,3 +612,33 @@ TEST(SLBuildingUnitCombat, aSurfaceToAirMissileThatHitsDealsItsOwnDamageAlone)
         EXPECT_FLOAT_EQ(defence.combat.missileDamage(1, 100.0f, 500.0f, closing), defence.combat.damage);
     }
 }
+
+TEST(SLBuildingUnitCombat, onlyAnAmericanBaseWithProximityFusesFiresThem)
+{
+    struct Case
+    {
+        std::uint8_t owner;
+        bool researched;
+        bool proximityShell;
+        const char* ammo;
+    };
+    const Case cases[] = {{SLBattleWorld::FIRST, true, true, "bd_aa105_shell_VT"},
+                          {SLBattleWorld::FIRST, false, true, "bd_aa105_shell_Fr"},
+                          {SLBattleWorld::FIRST, true, false, "bd_aa105_shell_Fr"},
+                          {SLBattleWorld::SECOND, true, true, "bd_aa105_shell_Fr"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.owner) + (c.researched ? " researched " : " ") + c.ammo);
+        BaseDefence defence;
+        defence.base.setOwner(c.owner);
+        if (c.researched)
+            grantTechnology(defence.world, c.owner, "RadioProxi");
+        if (c.proximityShell)
+            defence.shell("bd_aa105_shell_VT", "HE");
+        defence.aimAt("bd_aa105", "HeavyBomber");
+        defence.combat.setApproach(1);
+        openBattleLog(*defence.battle);
+        EXPECT_EQ(SLCombat::TARGET_NOT_DESTROYED, defence.combat.antiAircraftBigGunShooting(105.0f));
+        EXPECT_TRUE(battleLogged(*defence.battle, "AmmoName", c.ammo));
+    }
+}
