@@ -227,7 +227,9 @@ void SLBuildingUnitCombat::setApproach(int pass)
         fireTime = time;
         manoeuvreFireTime = manoeuvre;
     };
-    if (classed || buildingOneOf(targetTypeName, {"MediumBomber", "HeavyBomber", "TorpedoBomber", "TorpedoBomber_Carrier"}))
+    const bool levelBomber =
+        buildingOneOf(targetTypeName, {"MediumBomber", "HeavyBomber", "TorpedoBomber", "TorpedoBomber_Carrier"});
+    if (classed || levelBomber)
         set(6000.0f, 30.0f, 30.0f);
     else if (buildingOneOf(targetTypeName, {"DiveBomber", "DiveBomber_Carrier"}))
         first ? set(4000.0f, 30.0f, 30.0f) : set(500.0f, 0.0f, 5.0f);
@@ -246,8 +248,8 @@ bool SLBuildingUnitCombat::requiredValues(const ObjectAttributeRef& node, const 
     for (const char* key : keys)
         if (!node || !node->getChild(key))
         {
-            reportOnce(where + "." + key,
-                       "Game parameter " + std::string(key) + " of the " + where + " is missing: the building holds fire");
+            reportOnce(where + "." + key, "Game parameter " + std::string(key) + " of the " + where
+                                              + " is missing: the building holds fire");
             return false;
         }
     return true;
@@ -450,52 +452,55 @@ int SLBuildingUnitCombat::antiAircraftBigGunShooting(float calibre)
     if (approachDistance <= 500.0f || approachDistance > 12000.0f || calibre < 75.0f || calibre > 127.0f
         || !gunValues({"ROF", "AmmoWeight", "StartSpeed"}))
         return NO_COMBAT;
-    const int level = logDepth + 2;
     battle.writeXmlObject(logDepth + 1, "antiAircraftBigGunShooting()");
     int result = TARGET_NOT_DESTROYED;
     bool proximity = false;
     const ObjectAttributeRef shell = bigGunShell(proximity);
     if (!shell || !requiredValues(shell, "shell " + shell->getName(), {"Weight", "WeightExplosive"}))
     {
-        logValue(level, "AmmoCount", std::string("NoAmmo"));
+        logValue(logDepth + 2, "AmmoCount", std::string("NoAmmo"));
         result = NO_COMBAT;
     }
     else
-    {
-        const auto speed = std::int32_t(buildingNumber(weapon, "StartSpeed"));
-        const float mass = buildingNumber(shell, "Weight") * 1000.0f;
-        const float explosive = buildingNumber(shell, "WeightExplosive") * 1000.0f;
-        const float miss = OgreExt::Math::UnitRandom() * accuracy * approachDistance;
-        const float spread = getFloatAttribute(weapon, "Dispersion", 10.0f) * 0.001f * approachDistance * 0.33333334f;
-        const float chance = hitProbability(miss, spread, targetEpr);
-        const std::int32_t fired =
-            firedShells(float(gunCount) * fireTime * buildingNumber(weapon, "ROF") * 0.016666668f + 0.5f);
-        const std::int32_t direct = randomRound(float(fired) * chance);
-        logValue(level, "AmmoName", shell->getName());
-        logValue(level, "AmmoCount", fired);
-        logValue(level, "Mat", miss);
-        logValue(level, "HitProb", chance);
-        logValue(level, "DirectHits", direct);
-        if (direct > 0)
-        {
-            const float dealt = armouredCombatDamage(targetArmour, direct, explosive, mass, speed);
-            damage += dealt;
-            logValue(level, "DirectDamage", dealt);
-        }
-        logValue(level, "MaxArmourPiercing", ammoArmourPenetration(float(speed), shell));
-        const std::int32_t rest = fired - direct;
-        const std::int32_t splinters = proximity ? proximitySplinters(miss, spread, mass, rest)
-                                                 : timeFusedSplinters(miss, spread, mass, rest);
-        if (splinters != 0)
-        {
-            const float dealt = armouredCombatDamage(targetArmour, splinters, 0.0f, 0.01f, 835);
-            damage += dealt;
-            logValue(level, "SplintersCount", splinters);
-            logValue(level, "SplintersDamage", dealt);
-        }
-    }
+        bigGunVolley(shell, proximity);
     battle.writeXmlObject(logDepth + 1, "");
     return result;
+}
+
+void SLBuildingUnitCombat::bigGunVolley(const ObjectAttributeRef& shell, bool proximity)
+{
+    const int level = logDepth + 2;
+    const auto speed = std::int32_t(buildingNumber(weapon, "StartSpeed"));
+    const float mass = buildingNumber(shell, "Weight") * 1000.0f;
+    const float explosive = buildingNumber(shell, "WeightExplosive") * 1000.0f;
+    const float miss = OgreExt::Math::UnitRandom() * accuracy * approachDistance;
+    const float spread = getFloatAttribute(weapon, "Dispersion", 10.0f) * 0.001f * approachDistance * 0.33333334f;
+    const float chance = hitProbability(miss, spread, targetEpr);
+    const std::int32_t fired =
+        firedShells(float(gunCount) * fireTime * buildingNumber(weapon, "ROF") * 0.016666668f + 0.5f);
+    const std::int32_t direct = randomRound(float(fired) * chance);
+    logValue(level, "AmmoName", shell->getName());
+    logValue(level, "AmmoCount", fired);
+    logValue(level, "Mat", miss);
+    logValue(level, "HitProb", chance);
+    logValue(level, "DirectHits", direct);
+    if (direct > 0)
+    {
+        const float dealt = armouredCombatDamage(targetArmour, direct, explosive, mass, speed);
+        damage += dealt;
+        logValue(level, "DirectDamage", dealt);
+    }
+    logValue(level, "MaxArmourPiercing", ammoArmourPenetration(float(speed), shell));
+    const std::int32_t rest = fired - direct;
+    const std::int32_t splinters = proximity ? proximitySplinters(miss, spread, mass, rest)
+                                             : timeFusedSplinters(miss, spread, mass, rest);
+    if (splinters != 0)
+    {
+        const float dealt = armouredCombatDamage(targetArmour, splinters, 0.0f, 0.01f, 835);
+        damage += dealt;
+        logValue(level, "SplintersCount", splinters);
+        logValue(level, "SplintersDamage", dealt);
+    }
 }
 
 std::int32_t SLBuildingUnitCombat::timeFusedSplinters(float miss, float spread, float mass, std::int32_t rest) const
@@ -514,7 +519,8 @@ std::int32_t SLBuildingUnitCombat::timeFusedSplinters(float miss, float spread, 
 
 std::int32_t SLBuildingUnitCombat::proximitySplinters(float miss, float spread, float mass, std::int32_t rest) const
 {
-    const std::int32_t bursts = randomRound(float(rest) * hitProbability(miss, spread, targetEpr + BUILDING_BURST_AREA));
+    const float chance = hitProbability(miss, spread, targetEpr + BUILDING_BURST_AREA);
+    const std::int32_t bursts = randomRound(float(rest) * chance);
     const double perBurst = 200.0 * double(mass) * targetEpr / (4.0 * BUILDING_PI);
     double splinters = 0.0;
     for (std::int32_t i = 0; i < bursts; ++i)
@@ -630,8 +636,8 @@ void SLBuildingUnitCombat::samStrike(const std::string& name, const ObjectAttrib
         damage = missileDamage(1, explosive, mass, closing);
         return logValue(level, "DirectDamage", damage);
     }
-    const float near = missileHitProbability(code, targetEpr + BUILDING_BURST_AREA, approachDistance, attackerExperience,
-                                             evading, missileMiss, missileSpread);
+    const float near = missileHitProbability(code, targetEpr + BUILDING_BURST_AREA, approachDistance,
+                                             attackerExperience, evading, missileMiss, missileSpread);
     logValue(level, "DistBlowingUpHitProb", near);
     if (!(OgreExt::Math::UnitRandom() < near))
         return;

@@ -76,6 +76,7 @@ private:
     bool missileWorks(const ObjectAttributeRef& missile) const;
     void antiShipMissileHit(const ObjectAttributeRef& missile, int& result);
     ObjectAttributeRef bigGunShell(bool& proximity) const;
+    void bigGunVolley(const ObjectAttributeRef& shell, bool proximity);
     std::int32_t firedShells(float shots);
     std::int32_t timeFusedSplinters(float miss, float spread, float mass, std::int32_t rest) const;
     std::int32_t proximitySplinters(float miss, float spread, float mass, std::int32_t rest) const;

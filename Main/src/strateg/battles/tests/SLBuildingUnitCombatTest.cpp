@@ -167,7 +167,8 @@ TEST(SLBuildingUnitCombat, anEngagementThatCannotStartFiresNothingAndLogsNothing
         {"submerged", "Turrets.coastal.x", [](BaseDefence& d) { d.unit->setUnderWater(true); }},
         {"no device node", "Turrets.nothing", [](BaseDefence&) {}},
         {"no content", "Turrets.coastal", [](BaseDefence& d) { d.drop("Turrets.coastal.Content"); }},
-        {"no weapon node", "Turrets.coastal", [](BaseDefence& d) { d.set("Turrets.coastal.Content", ATTR_STRING, "Rifles.none"); }},
+        {"no weapon node", "Turrets.coastal",
+         [](BaseDefence& d) { d.set("Turrets.coastal.Content", ATTR_STRING, "Rifles.none"); }},
         {"store of half a unit in missiles", "Turrets.sam",
          [](BaseDefence& d) {
              d.store().clear();
@@ -522,7 +523,8 @@ TEST(SLBuildingUnitCombat, aCoastalShellPiercesOrBurstsByItsPenetrationAgainstTh
             ASSERT_GT(battleLoggedValue(*defence.battle, "Hits"), 0.0f);
             const SLBattle& log = *defence.battle;
             EXPECT_EQ(c.outcome == THROUGH, loggedKey(log, "ThroughArmourPiercingDamage"));
-            EXPECT_EQ(c.outcome == INSIDE, loggedKey(log, "ArmourPiercingDamage") || battleLogged(log, "AmmoStorageHit", "true"));
+            const bool inside = loggedKey(log, "ArmourPiercingDamage") || battleLogged(log, "AmmoStorageHit", "true");
+            EXPECT_EQ(c.outcome == INSIDE, inside);
             EXPECT_EQ(c.outcome == OUTSIDE, loggedKey(log, "DeckAADamage"));
             EXPECT_EQ(battleLogged(log, "AmmoStorageHit", "true") ? SLCombat::TARGET_DESTROYED
                                                                    : SLCombat::TARGET_NOT_DESTROYED,
