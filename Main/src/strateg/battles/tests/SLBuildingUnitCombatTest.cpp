@@ -1,6 +1,7 @@
 #include "SLCombatTestSupport.h"
 
 #include "CargoHold.h"
+#include "SLAmmoLoadout.h"
 #include "SLBase.h"
 #include "SLBuildingUnitCombat.h"
 #include "SLMen.h"
@@ -326,26 +327,44 @@ TEST(SLBuildingUnitCombat, theCoastalGunAimsTrueUntilTheFirstAntiAircraftFireOfT
     }
 }
 
-TEST(SLBuildingUnitCombat, theApproachOfAnAircraftFollowsItsType)
+TEST(SLBuildingUnitCombat, theApproachOfAnAircraftFollowsItsArmamentAndType)
 {
     struct Case
     {
         const char* type;
+        const char* carried;
         int pass;
         float distance;
         float time;
         float manoeuvreTime;
     };
-    const Case cases[] = {{"Fighter", 1, 500.0f, 6.0f, 0.0f},       {"Fighter", 2, 100.0f, 0.0f, 4.0f},
-                          {"HeavyBomber", 1, 6000.0f, 30.0f, 30.0f}, {"HeavyBomber", 2, 6000.0f, 30.0f, 30.0f},
-                          {"TorpedoBomber", 2, 6000.0f, 30.0f, 30.0f}, {"DiveBomber", 1, 4000.0f, 30.0f, 30.0f},
-                          {"DiveBomber_Carrier", 2, 500.0f, 0.0f, 5.0f}};
-    BaseDefence defence;
-    defence.unit = defence.another(BUILDING_FIGHTER);
+    // The stand-off missile flies 3000 m at 300 m/s; the aircraft makes 100 m/s.
+    const Case cases[] = {{"Fighter", "", 1, 500.0f, 6.0f, 0.0f},
+                          {"Fighter", "", 2, 100.0f, 0.0f, 4.0f},
+                          {"HeavyBomber", "", 1, 6000.0f, 30.0f, 30.0f},
+                          {"HeavyBomber", "", 2, 6000.0f, 30.0f, 30.0f},
+                          {"TorpedoBomber", "", 2, 6000.0f, 30.0f, 30.0f},
+                          {"DiveBomber", "", 1, 4000.0f, 30.0f, 30.0f},
+                          {"DiveBomber_Carrier", "", 2, 500.0f, 0.0f, 5.0f},
+                          {"Fighter", "bd_glide_SA", 2, 6000.0f, 30.0f, 30.0f},
+                          {"HeavyBomber", "bd_standoff_R", 1, 2500.0f, 10.0f, 0.0f},
+                          {"HeavyBomber", "bd_standoff_R", 2, 0.0f, 10.0f, 0.0f}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.pass));
+        SCOPED_TRACE(std::string(c.type) + " " + c.carried + " " + std::to_string(c.pass));
+        BaseDefence defence;
+        defence.unit = defence.another(BUILDING_FIGHTER);
+        for (const char* missile : {"Ammos.bd_standoff_R", "Ammos.bd_glide_SA"})
+        {
+            defence.set(std::string(missile) + ".Range", ATTR_FLOAT, "3000");
+            defence.set(std::string(missile) + ".MaxSpeed", ATTR_INTEGER, "300");
+        }
+        const ObjectAttributeRef rack = makeObjectAttribute("Rack");
+        writeChildValue<StringAttribute>(rack, "Ammo", *c.carried ? std::string(c.carried) + ".1." : std::string());
+        defence.unit->getLoadout()->load(rack);
         defence.aimAt("bd_aa40", c.type);
+        // The attack run of a stand-off carrier keeps the times of its approach.
+        defence.combat.setApproach(1);
         defence.combat.setApproach(c.pass);
         EXPECT_FLOAT_EQ(c.distance, defence.combat.approachDistance);
         EXPECT_FLOAT_EQ(c.time, defence.combat.fireTime);
