@@ -663,3 +663,29 @@ TEST(SLBuildingUnitCombat, onlyAnAmericanBaseWithProximityFusesFiresThem)
         EXPECT_TRUE(battleLogged(*defence.battle, "AmmoName", c.ammo));
     }
 }
+
+TEST(SLBuildingUnitCombat, aSurfaceToAirMissileThatMissesMayBurstNearWithSplintersByItsDistance)
+{
+    int bursts = 0;
+    for (std::uint32_t seed : BUILDING_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        BaseDefence defence;
+        defence.aimAt("bd_sam", "DiveBomber");
+        defence.combat.setApproach(1);
+        OgreExt::Math::buildRandTable(seed);
+        openBattleLog(*defence.battle);
+        defence.combat.antiAircraftMissileShooting();
+        const float distance = battleLoggedValue(*defence.battle, "DistPodr");
+        if (std::isnan(distance))
+            continue;
+        ++bursts;
+        EXPECT_TRUE(battleLogged(*defence.battle, "Hit", "false"));
+        // 0.5 t of missile, an area of 14.
+        const double share = 500.0 * 14.0 * 100.0 / (4.0 * 3.141592653589793 * double(distance) * distance);
+        const float splinters = battleLoggedValue(*defence.battle, "SplintersHits");
+        EXPECT_NEAR(std::trunc(share), splinters, 1.0 + share * 1e-4);
+        EXPECT_FLOAT_EQ(defence.combat.missileDamage(std::int32_t(splinters), 0.0f, 0.01f, 835), defence.combat.damage);
+    }
+    EXPECT_GT(bursts, 0);
+}
