@@ -79,7 +79,7 @@ int SLBuildingUnitCombat::combat(const SharedRef<SLUnit>& unit, const ObjectAttr
     resetDamage();
     base = &firing;
     store = firing.getCargoStore(0);
-    if (!store || store->isEmpty() || !requiredValues(device, "device " + gun, {"Amount", "Type"}))
+    if (!store || store->isEmpty() || !hasRequired(device, "device " + gun, {"Amount", "Type"}, BUILDING_LOG))
         return NO_COMBAT;
     if (!describeTarget(*unit))
         return NO_COMBAT;
@@ -100,7 +100,7 @@ ObjectAttributeRef SLBuildingUnitCombat::findDevice(const ObjectAttributeRef& bu
     if (parts.size() < 2)
     {
         const std::string name = building ? building->getName() : std::string();
-        reportOnce("Device " + name,
+        reportOnce(BUILDING_LOG, "Device " + name,
                    "Building " + name + " has the device \"" + path + "\" of fewer than two parts: it holds fire");
         return ObjectAttributeRef();
     }
@@ -118,7 +118,7 @@ bool SLBuildingUnitCombat::describeTarget(SLUnit& unit)
     attackerExperience = std::max(1.0f, base->getMen().getExperienceTotal());
     targetExperience = crewExperience(unit);
     const ObjectAttributeRef& type = unit.getTypeNode();
-    if (!requiredValues(type, "unit type " + (type ? type->getName() : std::string()), {"MaxSpeed"}))
+    if (!hasRequired(type, "unit type " + (type ? type->getName() : std::string()), {"MaxSpeed"}, BUILDING_LOG))
         return false;
     targetSpeed = getFloatAttribute(type, "MaxSpeed", 0.0f) * BUILDING_KNOTS;
     targetEpr = 2.0f * getFloatAttribute(type, "EPR", 7.0f);
@@ -144,8 +144,8 @@ void SLBuildingUnitCombat::logEngagement(const std::string& gun) const
 bool SLBuildingUnitCombat::describeShip(const SharedRef<SLUnit>& ship)
 {
     const ObjectAttributeRef& type = ship->getTypeNode();
-    if (!requiredValues(type, "unit type " + (type ? type->getName() : std::string()),
-                        {"Length", "Width", "Crew", "HullArmorTop", "HullArmorSide"}))
+    if (!hasRequired(type, "unit type " + (type ? type->getName() : std::string()),
+                        {"Length", "Width", "Crew", "HullArmorTop", "HullArmorSide"}, BUILDING_LOG))
         return false;
     openingRange.fix();
     const std::uint32_t elapsed = std::uint32_t(currentBattleMinute() - ship->getBattleZeroTime());
@@ -239,20 +239,7 @@ void SLBuildingUnitCombat::setApproach(int pass)
 
 bool SLBuildingUnitCombat::gunValues(std::initializer_list<const char*> keys)
 {
-    return requiredValues(weapon, "weapon " + weapon->getName(), keys);
-}
-
-bool SLBuildingUnitCombat::requiredValues(const ObjectAttributeRef& node, const std::string& where,
-                                          std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        if (!node || !node->getChild(key))
-        {
-            reportOnce(where + "." + key, "Game parameter " + std::string(key) + " of the " + where
-                                              + " is missing: the building holds fire");
-            return false;
-        }
-    return true;
+    return hasRequired(weapon, "weapon " + weapon->getName(), keys, BUILDING_LOG);
 }
 
 ObjectAttributeRef SLBuildingUnitCombat::coastalShell() const
@@ -269,7 +256,8 @@ ObjectAttributeRef SLBuildingUnitCombat::coastalShell() const
 
 int SLBuildingUnitCombat::antiShipGunShooting()
 {
-    if (!requiredValues(buildingParamAt("UnitsType." + buildingKind), "building kind " + buildingKind, {"AmmoWH"})
+    const std::string kindPath = "UnitsType." + buildingKind;
+    if (!hasRequired(buildingParamAt(kindPath), kindPath, {"AmmoWH"}, BUILDING_LOG)
         || !gunValues({"ROF", "AmmoWeight", "StartSpeed"}))
         return NO_COMBAT;
     targetArmour = armourSide;
@@ -278,7 +266,8 @@ int SLBuildingUnitCombat::antiShipGunShooting()
     const ObjectAttributeRef shell = coastalShell();
     if (buildingNumber(weapon, "Range") * 1000.0f < distance)
         result = TARGET_NOT_DESTROYED;
-    else if (shell && requiredValues(shell, "shell " + shell->getName(), {"Weight", "WeightExplosive", "WarHeadTyp"}))
+    else if (shell && hasRequired(shell, "Ammos." + shell->getName(), {"Weight", "WeightExplosive", "WarHeadTyp"},
+                                  BUILDING_LOG))
     {
         const float miss = OgreExt::Math::UnitRandom() * (accuracy / attackerExperience) * distance * 5.0f;
         const float spread = getFloatAttribute(weapon, "Dispersion", 10.0f) * 0.001f * distance * 0.33333334f;
@@ -366,12 +355,12 @@ int SLBuildingUnitCombat::antiShipMissileShooting()
     const std::string name = storedMissile();
     const ObjectAttributeRef missile = buildingChild(ammosParams, name);
     const bool described =
-        missile && requiredValues(missile, "missile " + name,
-                                  {"Unreliability", "Weight", "WeightExplosive", "MaxSpeed", "DamagePlace"});
+        missile && hasRequired(missile, "Ammos." + name,
+                               {"Unreliability", "Weight", "WeightExplosive", "MaxSpeed", "DamagePlace"}, BUILDING_LOG);
     if (name.empty())
         logValue(logDepth + 2, "Ammo", std::string("No"));
     else if (!missile)
-        reportOnce("Ammos." + name, "Game parameter Ammos." + name + " is missing: the building holds fire");
+        requiredEntry(ammosParams, "Ammos", name, BUILDING_LOG);
     else if (described)
     {
         store->takeCount("Ammos", name, 1);
@@ -456,7 +445,7 @@ int SLBuildingUnitCombat::antiAircraftBigGunShooting(float calibre)
     int result = TARGET_NOT_DESTROYED;
     bool proximity = false;
     const ObjectAttributeRef shell = bigGunShell(proximity);
-    if (!shell || !requiredValues(shell, "shell " + shell->getName(), {"Weight", "WeightExplosive"}))
+    if (!shell || !hasRequired(shell, "Ammos." + shell->getName(), {"Weight", "WeightExplosive"}, BUILDING_LOG))
     {
         logValue(logDepth + 2, "AmmoCount", std::string("NoAmmo"));
         result = NO_COMBAT;
@@ -547,7 +536,7 @@ int SLBuildingUnitCombat::antiAircraftGunShooting(float calibre)
         if (!shell && !name.empty())
             shell = buildingChild(ammosParams, name + suffix);
     int result = NO_COMBAT;
-    if (!shell || !requiredValues(shell, "shell " + shell->getName(), {"Weight", "WeightExplosive"}))
+    if (!shell || !hasRequired(shell, "Ammos." + shell->getName(), {"Weight", "WeightExplosive"}, BUILDING_LOG))
         logValue(level, "AmmoCount", std::string("NoAmmo"));
     else
     {
@@ -594,11 +583,13 @@ int SLBuildingUnitCombat::antiAircraftMissileShooting()
     int result = NO_COMBAT;
     const std::string name = storedMissile();
     const ObjectAttributeRef missile = buildingChild(ammosParams, name);
+    const bool described =
+        missile && hasRequired(missile, "Ammos." + name,
+                               {"Range", "Unreliability", "Weight", "WeightExplosive", "MaxSpeed"}, BUILDING_LOG);
     if (!missile)
         logValue(level, "AmmoCount", std::string("NoAmmo"));
-    else if (!requiredValues(missile, "missile " + name,
-                             {"Range", "Unreliability", "Weight", "WeightExplosive", "MaxSpeed"}))
-        ;
+    else if (!described)
+        result = NO_COMBAT;
     else if (buildingNumber(missile, "Range") * 1000.0f < approachDistance)
         logValue(level, "OutOfRange", true);
     else
@@ -649,10 +640,4 @@ void SLBuildingUnitCombat::samStrike(const std::string& name, const ObjectAttrib
     logValue(level, "DistPodr", float(burst));
     logValue(level, "SplintersHits", splinters);
     logValue(level, "SplintersDamage", damage);
-}
-
-void SLBuildingUnitCombat::reportOnce(const std::string& what, const std::string& message)
-{
-    if (mReported.insert(what).second)
-        logError(BUILDING_LOG, message);
 }

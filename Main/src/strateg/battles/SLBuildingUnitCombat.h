@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <set>
 #include <string>
 
 class SLBase;
@@ -67,8 +66,6 @@ private:
     // The weapon's values the gun phases need; false (an error once per
     // battle naming the first missing one) when one is missing.
     bool gunValues(std::initializer_list<const char*> keys);
-    bool requiredValues(const ObjectAttributeRef& node, const std::string& where,
-                        std::initializer_list<const char*> keys);
     ObjectAttributeRef coastalShell() const;
     void coastalHits(std::int32_t hitCount, const ObjectAttributeRef& shell, int& result);
     std::string storedMissile() const;
@@ -81,8 +78,6 @@ private:
     std::int32_t timeFusedSplinters(float miss, float spread, float mass, std::int32_t rest) const;
     std::int32_t proximitySplinters(float miss, float spread, float mass, std::int32_t rest) const;
     void samStrike(const std::string& name, const ObjectAttributeRef& missile);
-    void reportOnce(const std::string& what, const std::string& message);
 
     std::string mDeviceType;
-    std::set<std::string> mReported;
 };
