@@ -62,6 +62,9 @@ int SLAirShipCombat::combat(const SharedRef<SLUnit>& aircraft, const SharedRef<S
     for (const std::function<int()>& next : phasesFor(type))
         if ((phase = next()) != NO_COMBAT)
             break;
+    // Applying the damage clears it, and the log reports what the attack did.
+    const float totalDamage = damage;
+    const float totalAADamage = aaDamage;
     int result = NO_COMBAT;
     if (phase != NO_COMBAT)
     {
@@ -69,8 +72,8 @@ int SLAirShipCombat::combat(const SharedRef<SLUnit>& aircraft, const SharedRef<S
         if (phase == TARGET_DESTROYED)
             result = sinkTarget();
     }
-    logValue(logDepth + 1, "TotalDamage", damage);
-    logValue(logDepth + 1, "TotalAADamage", aaDamage);
+    logValue(logDepth + 1, "TotalDamage", totalDamage);
+    logValue(logDepth + 1, "TotalAADamage", totalAADamage);
     logValue(logDepth + 1, "Result", combatResultName(result));
     battle.writeXmlObject(logDepth, "");
     return result;
@@ -278,9 +281,9 @@ int SLAirShipCombat::bombing(int mode)
 int SLAirShipCombat::dropBombs(const std::string& name, const ObjectAttributeRef& bomb, const SLBombRun& run,
                                bool& taken)
 {
-    const std::int32_t count = std::int32_t(attackerLoadout->getLoaded(name));
-    if (count <= 0)
-        return TARGET_NOT_DESTROYED;
+    // An emptied rack still takes its turn, entry and rounding draw alike, so
+    // the draws follow the loadout's entries rather than what is left in them.
+    const std::int32_t count = std::max(0, std::int32_t(attackerLoadout->getLoaded(name)));
     taken = true;
     spendByWeight(name, count, bomb);
     const std::int32_t hitCount = randomRound(float(count * run.hitChance));

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -538,4 +540,59 @@ TEST(SLAirShipCombat, aTorpedoHitsDamageIsItsImpactAndExplosionPlusFire)
             EXPECT_NEAR(duel.loggedValue("Damage"), hull, 1e-3 * hull);
             EXPECT_NEAR(duel.combat.damage, hull + duel.loggedValue("FireDamage"), 1e-3 * hull);
         }
+}
+
+TEST(SLAirShipCombat, anAttackOfEachPhaseWritesTheStoredLog)
+{
+    struct Case
+    {
+        const char* phase;
+        const char* type;
+        std::vector<std::pair<std::string, std::int32_t>> stock;
+        // An entry already emptied by an earlier run, still in the loadout.
+        const char* emptied;
+    };
+    const Case cases[] = {
+        {"missile", "Bomber", {{"t_missile_ST", 1}}, ""},
+        {"bombing", "DiveBomber", {{"t_bomb", 4}, {"t_bomb_b", 1}}, "t_bomb_b"},
+        {"torpedo", "TorpedoBomber", {{"t_torpedo", 1}}, ""},
+        {"rockets", "DiveBomber", {{"t_rocket", 8}}, ""},
+    };
+    std::vector<std::string> written;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        SLAirShipDuel duel(c.type);
+        describeAmmo(duel.world, "t_missile_ST", "Missile", "0.5", "0.1", "250");
+        setAirShipParam(duel.world, "Ammos.t_missile_ST.Unreliability", ATTR_INTEGER, "0");
+        setAirShipParam(duel.world, "Ammos.t_missile_ST.DamagePlace", ATTR_STRING, "Deck");
+        describeAmmo(duel.world, "t_bomb_b", "Bomb", "0.25", "0.1", "0");
+        setAirShipParam(duel.world, "Ammos.t_bomb_b.WarHeadTyp", ATTR_STRING, "Frag");
+        // A ship so large that every weapon finds it, so each phase logs its hits.
+        SLUnitProfile& profile = duel.battle->getUnitProfile(duel.ship);
+        profile.length = 3000;
+        profile.width = 1500;
+        profile.epr = 1.0e7f;
+        duel.load(c.stock);
+        if (*c.emptied)
+            duel.aircraft->getLoadout()->spend(c.emptied, 1);
+        openBattleLog(*duel.battle);
+        OgreExt::Math::buildRandTable(42u);
+        duel.combat.combat(duel.aircraft, duel.ship);
+        written.push_back(std::string("== ") + c.phase);
+        for (const std::string& line : battleLogLines(*duel.battle))
+            written.push_back(line);
+    }
+    if (const char* dump = std::getenv("QM_DUMP_AIR_SHIP_LOG"))
+    {
+        std::ofstream out(dump, std::ios::binary);
+        for (const std::string& line : written)
+            out << line << '\n';
+    }
+    std::ifstream stored(QM_BATTLE_TEST_DATA_DIR "/AirShipEngagementLog.txt", std::ios::binary);
+    ASSERT_TRUE(stored.good());
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(stored, line);)
+        expected.push_back(line);
+    EXPECT_EQ(expected, written);
 }
