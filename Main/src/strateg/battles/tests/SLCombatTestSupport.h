@@ -14,9 +14,13 @@
 #include "SLTechnology.h"
 #include "TreeValues.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,4 +162,24 @@ inline void armUnit(SLBattle& battle, const SLUnit& unit, const std::vector<std:
         unitGuns->removeChild(unitGuns->childrenBegin()->first);
     for (const auto& [gun, count] : guns)
         writeChildValue<IntegerAttribute>(unitGuns, gun, count);
+}
+
+// What an engagement wrote against the stored log of that name; with the
+// environment variable `dumpVariable` naming a file, the written lines also
+// go there, for reviewing a deliberate change of the log.
+inline void expectStoredLog(const std::vector<std::string>& written, const std::string& file,
+                            const char* dumpVariable)
+{
+    if (const char* dump = std::getenv(dumpVariable))
+    {
+        std::ofstream out(dump, std::ios::binary);
+        for (const std::string& line : written)
+            out << line << '\n';
+    }
+    std::ifstream stored(std::string(QM_BATTLE_TEST_DATA_DIR) + "/" + file, std::ios::binary);
+    ASSERT_TRUE(stored.good()) << file;
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(stored, line);)
+        expected.push_back(line);
+    EXPECT_EQ(expected, written);
 }

@@ -672,3 +672,37 @@ TEST(SLShipAirCombat, eachProximityBurstAddsItsSplintersByItsDistance)
         EXPECT_EQ(duel.combat.hits, direct + std::int32_t(splinters));
     }
 }
+
+TEST(SLShipAirCombat, anEngagementOfEachModeWritesItsEntriesIntoTheBattlesLog)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+    };
+    // A bomber with a gliding torpedo is met at 1000 m by every weapon
+    // while it closes, and by the small and medium guns' barrage on its run.
+    const Case cases[] = {{"approach", 1}, {"attack run", 2}};
+    std::vector<std::string> written;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SLShipAirDuel duel;
+        readyCrews(duel);
+        setShipAirParam(duel.world, "Ammos.aa_glide_SA.Range", ATTR_FLOAT, "2");
+        setShipAirParam(duel.world, "Ammos.aa_torp_I.AmmoType", ATTR_STRING, "Torpedo");
+        // A wide target and a director, so that the guns hit it.
+        writeChildValue<FloatAttribute>(duel.aircraft->getTypeNode(), "EPR", 200.0f);
+        writeChildValue<StringAttribute>(duel.ship->getModification(), "AAGunControl", "sample_director");
+        duel.arm({{"aa_big", 2}, {"aa_medium", 2}, {"aa_small", 4}});
+        duel.setLaunchers("PU_Rheintochter_Rifle.1");
+        duel.load({{"aa_glide_SA", 1}, {"aa_torp_I", 1}});
+        duel.openLog();
+        OgreExt::Math::buildRandTable(42u);
+        duel.combat.combat(duel.ship, duel.aircraft, c.mode);
+        written.push_back(std::string("== ") + c.name);
+        for (const std::string& line : battleLogLines(*duel.battle))
+            written.push_back(line);
+    }
+    expectStoredLog(written, "ShipAirEngagementLog.txt", "QM_DUMP_SHIP_AIR_LOG");
+}
