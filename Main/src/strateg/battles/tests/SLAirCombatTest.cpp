@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -849,16 +847,6 @@ TEST(SLAirCombat, eachPathWritesItsEntriesInOrder)
         for (const std::string& line : battleLogLines(*duel.battle))
             written.push_back(line);
     }
-    if (const char* dump = std::getenv("QM_DUMP_AIR_LOG"))
-    {
-        std::ofstream out(dump, std::ios::binary);
-        for (const std::string& line : written)
-            out << line << '\n';
-    }
-    std::ifstream stored(QM_BATTLE_TEST_DATA_DIR "/AirEngagementLog.txt", std::ios::binary);
-    ASSERT_TRUE(stored.good());
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(stored, line);)
-        expected.push_back(line);
-    EXPECT_EQ(expected, written);
+    dumpLogLines("QM_DUMP_AIR_LOG", written);
+    EXPECT_EQ(storedLogLines("AirEngagementLog.txt"), written);
 }

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -785,16 +783,6 @@ TEST(SLBuildingUnitCombat, eachKindOfDefenceWritesItsEntriesInOrder)
         for (const std::string& line : battleLogLines(*defence.battle))
             written.push_back(line);
     }
-    if (const char* dump = std::getenv("QM_DUMP_BUILDING_LOG"))
-    {
-        std::ofstream out(dump, std::ios::binary);
-        for (const std::string& line : written)
-            out << line << '\n';
-    }
-    std::ifstream stored(QM_BATTLE_TEST_DATA_DIR "/BuildingEngagementLog.txt", std::ios::binary);
-    ASSERT_TRUE(stored.good());
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(stored, line);)
-        expected.push_back(line);
-    EXPECT_EQ(expected, written);
+    dumpLogLines("QM_DUMP_BUILDING_LOG", written);
+    EXPECT_EQ(storedLogLines("BuildingEngagementLog.txt"), written);
 }

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,29 @@ inline std::vector<std::string> battleLogLines(const SLBattle& battle)
         lines.push_back(line);
     }
     return lines;
+}
+
+// The lines of a log stored under the test data folder; none when the file
+// cannot be read.
+inline std::vector<std::string> storedLogLines(const std::string& file)
+{
+    std::ifstream stored(std::string(QM_BATTLE_TEST_DATA_DIR) + "/" + file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stored, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Writes the lines to the file the environment variable names, when it is
+// set: how a stored log is renewed after a deliberate change of the entries.
+inline void dumpLogLines(const char* variable, const std::vector<std::string>& lines)
+{
+    const char* path = std::getenv(variable);
+    if (!path)
+        return;
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines)
+        out << line << '\n';
 }
 
 inline bool battleLogged(const SLBattle& battle, const std::string& key, const std::string& value)

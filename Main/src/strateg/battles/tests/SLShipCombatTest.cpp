@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -452,19 +450,9 @@ TEST(SLShipCombat, anEngagementWritesItsEntriesIntoTheBattlesLog)
     duel.openLog();
     OgreExt::Math::buildRandTable(42u);
     duel.combat.combat(duel.attacker, duel.target);
-    std::ifstream stored(QM_BATTLE_TEST_DATA_DIR "/ShipEngagementLog.txt", std::ios::binary);
-    ASSERT_TRUE(stored.good());
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(stored, line);)
-        expected.push_back(line);
     const std::vector<std::string> written = duel.logLines();
-    if (const char* dump = std::getenv("QM_DUMP_SHIP_LOG"))
-    {
-        std::ofstream out(dump, std::ios::binary);
-        for (const std::string& line : written)
-            out << line << '\n';
-    }
-    EXPECT_EQ(expected, written);
+    dumpLogLines("QM_DUMP_SHIP_LOG", written);
+    EXPECT_EQ(storedLogLines("ShipEngagementLog.txt"), written);
 }
 
 TEST(SLShipCombat, aShipLaysItsMainGunsByItsDirectorOrByEye)
