@@ -11,6 +11,7 @@
 #include "SLUnit.h"
 
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 
 // A ship model of the shipped parameters.
@@ -36,7 +37,12 @@ struct SLBattleWorld : SLBaseSampleWorld
     std::int32_t owned(std::uint8_t player, const std::string& model)
     {
         const std::int32_t id = unit(model);
-        get(id)->setOwner(player);
+        const SharedRef<SLUnit> made = get(id);
+        // A model missing from the test world's parameters fails the test that
+        // asked for it instead of bringing the whole program down.
+        if (!made)
+            throw std::invalid_argument("the test world has no unit model " + model);
+        made->setOwner(player);
         return id;
     }
     // A formation of the player holding one unit of each model.

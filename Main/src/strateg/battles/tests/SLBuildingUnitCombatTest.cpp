@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -408,6 +409,46 @@ TEST(SLBuildingUnitCombat, eachAntiAircraftGunEngagesOnlyTheApproachesItsCalibre
         }
 }
 
+namespace
+{
+// A stand-off missile of 8 km at 300 m/s in the target's loadout.
+void carryStandOffMissile(BaseDefence& defence)
+{
+    defence.set("Ammos.bd_standoff_R.Range", ATTR_FLOAT, "8000");
+    defence.set("Ammos.bd_standoff_R.MaxSpeed", ATTR_INTEGER, "300");
+    if (SLAmmoLoadout* loadout = defence.unit->getLoadout())
+    {
+        const ObjectAttributeRef rack = makeObjectAttribute("Rack");
+        writeChildValue<StringAttribute>(rack, "Ammo", "bd_standoff_R.1.");
+        loadout->load(rack);
+    }
+}
+}
+
+TEST(SLBuildingUnitCombat, theHeavyGunsHitAStandOffCarrierOnItsApproachAloneAndTheDamageTells)
+{
+    for (std::uint32_t seed : BUILDING_SEEDS)
+    {
+        SCOPED_TRACE(seed);
+        BaseDefence defence(BUILDING_BOMBER);
+        // A target so large that the guns cannot miss it.
+        defence.set(std::string(BUILDING_BOMBER) + ".EPR", ATTR_FLOAT, "100000");
+        carryStandOffMissile(defence);
+        const float health = defence.unit->getHealth();
+        openBattleLog(*defence.battle);
+        OgreExt::Math::buildRandTable(seed);
+        const int result = defence.fire("Turrets.aa105", "AAGun");
+        const std::vector<std::string> lines = battleLogLines(*defence.battle);
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                      return line.find("\"antiAircraftBigGunShooting()\"") != std::string::npos;
+                  }));
+        EXPECT_GT(battleLoggedValue(*defence.battle, "DirectHits"), 0.0f);
+        EXPECT_LT(defence.unit->getHealth(), health);
+        EXPECT_EQ(defence.unit->getHealth() <= 0.0f ? SLCombat::TARGET_DESTROYED : SLCombat::TARGET_NOT_DESTROYED,
+                  result);
+    }
+}
+
 TEST(SLBuildingUnitCombat, lightAndMediumGunsFireForTheTimeTheApproachGives)
 {
     struct Case
@@ -688,4 +729,59 @@ TEST(SLBuildingUnitCombat, aSurfaceToAirMissileThatMissesMayBurstNearWithSplinte
         EXPECT_FLOAT_EQ(defence.combat.missileDamage(std::int32_t(splinters), 0.0f, 0.01f, 835), defence.combat.damage);
     }
     EXPECT_GT(bursts, 0);
+}
+
+namespace
+{
+// An anti-ship launcher of the base with two reliable missiles in store.
+void armAntiShipLauncher(BaseDefence& defence)
+{
+    defence.device("ashm", "bd_ashm", "Launcher");
+    defence.set("Rifles.bd_ashm.Ammo", ATTR_STRING, "bd_ashm_R");
+    const std::string missile = "Ammos.bd_ashm_R";
+    defence.set(missile + ".Unreliability", ATTR_INTEGER, "0");
+    defence.set(missile + ".Weight", ATTR_FLOAT, "0.5");
+    defence.set(missile + ".WeightExplosive", ATTR_FLOAT, "0.2");
+    defence.set(missile + ".MaxSpeed", ATTR_INTEGER, "300");
+    defence.set(missile + ".DamagePlace", ATTR_STRING, "Side");
+    defence.store().addCount("Ammos", "bd_ashm_R", 2);
+}
+}
+
+TEST(SLBuildingUnitCombat, eachKindOfDefenceWritesItsEntriesInOrder)
+{
+    struct Case
+    {
+        const char* phase;
+        const char* model;
+        const char* device;
+        const char* kind;
+    };
+    const Case cases[] = {{"coastal gun", CRUISER, "Turrets.coastal", "Artillery"},
+                          {"anti-ship missile", CRUISER, "Turrets.ashm", "Artillery"},
+                          {"heavy anti-aircraft gun", BUILDING_BOMBER, "Turrets.aa105", "AAGun"},
+                          {"medium anti-aircraft gun", BUILDING_FIGHTER, "Turrets.aa40", "AAGun"},
+                          {"surface-to-air missile", BUILDING_BOMBER, "Turrets.sam", "AAMissile"}};
+    std::vector<std::string> written;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.phase);
+        BaseDefence defence(c.model);
+        armAntiShipLauncher(defence);
+        // A large target, so that hits and their damage are written too.
+        defence.set(std::string(c.model) + ".EPR", ATTR_FLOAT, "5000");
+        // The bombers carry a stand-off missile: the guns and the launcher
+        // meet them at about 5 km.
+        if (c.model == BUILDING_BOMBER)
+            carryStandOffMissile(defence);
+        defence.set("Ammos.bd_sam_SR.Range", ATTR_FLOAT, "8");
+        defence.noteRange();
+        openBattleLog(*defence.battle);
+        OgreExt::Math::buildRandTable(42u);
+        EXPECT_NE(SLCombat::NO_COMBAT, defence.fire(c.device, c.kind));
+        written.push_back(std::string("== ") + c.phase);
+        for (const std::string& line : battleLogLines(*defence.battle))
+            written.push_back(line);
+    }
+    expectStoredLog(written, "BuildingEngagementLog.txt", "QM_DUMP_BUILDING_LOG");
 }

@@ -55,6 +55,29 @@ inline std::vector<std::string> battleLogLines(const SLBattle& battle)
     return lines;
 }
 
+// The lines of a log stored under the test data folder; none when the file
+// cannot be read.
+inline std::vector<std::string> storedLogLines(const std::string& file)
+{
+    std::ifstream stored(std::string(QM_BATTLE_TEST_DATA_DIR) + "/" + file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stored, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Writes the lines to the file the environment variable names, when it is
+// set: how a stored log is renewed after a deliberate change of the entries.
+inline void dumpLogLines(const char* variable, const std::vector<std::string>& lines)
+{
+    const char* path = std::getenv(variable);
+    if (!path)
+        return;
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& line : lines)
+        out << line << '\n';
+}
+
 inline bool battleLogged(const SLBattle& battle, const std::string& key, const std::string& value)
 {
     const std::string line = "<!--" + joinWithDots(key, value, 50) + "-->";
@@ -170,16 +193,8 @@ inline void armUnit(SLBattle& battle, const SLUnit& unit, const std::vector<std:
 inline void expectStoredLog(const std::vector<std::string>& written, const std::string& file,
                             const char* dumpVariable)
 {
-    if (const char* dump = std::getenv(dumpVariable))
-    {
-        std::ofstream out(dump, std::ios::binary);
-        for (const std::string& line : written)
-            out << line << '\n';
-    }
-    std::ifstream stored(std::string(QM_BATTLE_TEST_DATA_DIR) + "/" + file, std::ios::binary);
-    ASSERT_TRUE(stored.good()) << file;
-    std::vector<std::string> expected;
-    for (std::string line; std::getline(stored, line);)
-        expected.push_back(line);
+    dumpLogLines(dumpVariable, written);
+    const std::vector<std::string> expected = storedLogLines(file);
+    ASSERT_FALSE(expected.empty()) << "no stored log " << file;
     EXPECT_EQ(expected, written);
 }
