@@ -238,13 +238,9 @@ using player_battle_end::addWinnableMission;
 using player_battle_end::DEFEAT;
 using player_battle_end::VICTORY;
 
-// Who sinks whom in the sample battle is the battle's chance, drawn anew by
-// every start; that it ends, in the box that says how, is not.
-TEST_F(TacticLevelPlayerBattleEnd, theSampleBattleWithoutOrdersAtSpeedSixteenEndsInABoxThePlayerCloses)
-{
-    playToTheEnd({VICTORY, DEFEAT});
-}
-
+// Who sinks whom in the sample battle is the battle's chance, drawn anew at
+// every start, and some draws leave two ships that cannot sink each other;
+// these two missions end one way whatever is drawn.
 TEST_F(TacticLevelPlayerBattleEnd, aBattleThePlayersShipsLoseEndsInADefeatBoxThePlayerCloses)
 {
     addLosableMission(installation);
